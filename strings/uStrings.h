@@ -1,0 +1,36 @@
+#pragma once
+// The string table: every user-visible message, option name and hint, quoted exactly.
+#include <array>
+#include <string>
+
+namespace QXStrings {
+
+// Messages of the engine.
+inline constexpr const char* SFilesNotFound = "File(s) not found.";
+inline constexpr const char* STextNotFound = "Text meeting specified conditions not found.";
+inline constexpr const char* STextItemNotInRange = "Text item not in range of file data.";
+
+// Per-file scan states as shown and exported.
+inline constexpr const char* SErrRead = "#ReadError#";
+inline constexpr const char* SErrEmpty = "#FileEmpty#";
+inline constexpr const char* SErrMaxSize = "#FileSizeLimit#";
+inline constexpr const char* SErrIncorrectName = "#FileNameWrong#";
+
+// Boolean display values.
+inline constexpr const char* SYes = "Yes";
+inline constexpr const char* SNo = "No";
+
+// Caption of the character ranges option substituted into a hint.
+inline constexpr const char* SCharRanges = "Char Ranges";
+
+inline constexpr int OptionCount = 34;
+inline constexpr int OptionGroupCount = 5;
+
+// Display names of the options by ordinal; empty for options without a description.
+extern const std::array<const char*, OptionCount> SOptionNames;
+// Display names of the option groups by ordinal.
+extern const std::array<const char*, OptionGroupCount> SOptionGroupNames;
+// Hints by option ordinal: lines joined with CR LF, templates already filled.
+const std::array<std::string, OptionCount>& OptionHints();
+
+} // namespace QXStrings
