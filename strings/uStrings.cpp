@@ -45,6 +45,18 @@ const std::array<const char*, OptionGroupCount> SOptionGroupNames = {
     "Search Options", "Scan Options", "Csv Export Options", "Csv Options", "Expert options",
 };
 
+std::string Format(const char* Template, std::initializer_list<std::string> Args) {
+    std::string Text(Template);
+    size_t At = 0;
+    for (const std::string& Arg : Args) {
+        At = Text.find("%s", At);
+        if (At == std::string::npos) break;
+        Text.replace(At, 2, Arg);
+        At += Arg.size();
+    }
+    return Text;
+}
+
 static std::string JoinLines(std::initializer_list<const char*> Lines) {
     std::string Text;
     for (const char* Line : Lines) {

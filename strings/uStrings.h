@@ -1,6 +1,7 @@
 #pragma once
 // The string table: every user-visible message, option name and hint, quoted exactly.
 #include <array>
+#include <initializer_list>
 #include <string>
 
 namespace QXStrings {
@@ -9,6 +10,13 @@ namespace QXStrings {
 inline constexpr const char* SFilesNotFound = "File(s) not found.";
 inline constexpr const char* STextNotFound = "Text meeting specified conditions not found.";
 inline constexpr const char* STextItemNotInRange = "Text item not in range of file data.";
+
+// Packing refusals, named after their input.
+inline constexpr const char* STextTooLong =
+    "Cannot pack \"%s\": text %s needs the length %s, more than its %s-byte length field holds (%s).";
+inline constexpr const char* SOutputHoldsSource =
+    "Cannot pack into \"%s\": the folder holds the source file \"%s\". Choose another output folder.";
+inline constexpr const char* SUnsafeFileName = "Cannot pack \"%s\": the name leaves the output folder.";
 
 // Per-file scan states as shown and exported.
 inline constexpr const char* SErrRead = "#ReadError#";
@@ -22,6 +30,9 @@ inline constexpr const char* SNo = "No";
 
 // Caption of the character ranges option substituted into a hint.
 inline constexpr const char* SCharRanges = "Char Ranges";
+
+// Replaces each "%s" of Template by the next argument.
+std::string Format(const char* Template, std::initializer_list<std::string> Args);
 
 inline constexpr int OptionCount = 34;
 inline constexpr int OptionGroupCount = 5;

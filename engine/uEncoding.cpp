@@ -1,0 +1,595 @@
+#include "engine/uEncoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_cb.h>
+
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+constexpr uint32_t kPrivateBase = 0xF700;
+
+bool IsLead(uint32_t U) {
+    return (U & 0xFC00) == 0xD800;
+}
+bool IsTrail(uint32_t U) {
+    return (U & 0xFC00) == 0xDC00;
+}
+
+std::vector<TQXCodePageInfo> MakeTable() {
+    // ICU names are the canonical tables closest to Windows' own (the IBM tables' swapped control
+    // codes are undone when the byte table is built). Windows has no 28600-28602 or 28604.
+    static const struct {
+        uint32_t CodePage;
+        const char* Icu;
+        const char* Name;
+    } Rows[] = {
+        {874, "windows-874-2000", "ANSI/OEM - Thai"},
+        {932, "ibm-943_P15A-2003", "ANSI/OEM - Japanese Shift-JIS"},
+        {936, "windows-936-2000", "ANSI/OEM - Simplified Chinese GBK"},
+        {949, "windows-949-2000", "ANSI/OEM - Korean"},
+        {950, "windows-950-2000", "ANSI/OEM - Traditional Chinese Big5"},
+        {1250, "ibm-5346_P100-1998", "ANSI - Central Europe"},
+        {1251, "ibm-5347_P100-1998", "ANSI - Cyrillic"},
+        {1252, "ibm-5348_P100-1997", "ANSI - Latin I"},
+        {1253, "ibm-5349_P100-1998", "ANSI - Greek"},
+        {1254, "ibm-5350_P100-1998", "ANSI - Turkish"},
+        {1255, "ibm-9447_P100-2002", "ANSI - Hebrew"},
+        {1256, "ibm-9448_X100-2005", "ANSI - Arabic"},
+        {1257, "ibm-9449_P100-2002", "ANSI - Baltic"},
+        {1258, "ibm-5354_P100-1998", "ANSI/OEM - Viet Nam"},
+        {437, "ibm-437_P100-1995", "OEM - United States"},
+        {737, "ibm-737_P100-1997", "OEM - Greek 437G"},
+        {775, "ibm-775_P100-1996", "OEM - Baltic"},
+        {850, "ibm-850_P100-1995", "OEM - Multilingual Latin I"},
+        {852, "ibm-852_P100-1995", "OEM - Latin II"},
+        {855, "ibm-855_P100-1995", "OEM - Cyrillic"},
+        {857, "ibm-857_P100-1995", "OEM - Turkish"},
+        {858, "ibm-858_P100-1997", "OEM - Multilingual Latin I + Euro"},
+        {860, "ibm-860_P100-1995", "OEM - Portuguese"},
+        {861, "ibm-861_P100-1995", "OEM - Icelandic"},
+        {862, "ibm-862_P100-1995", "OEM - Hebrew"},
+        {863, "ibm-863_P100-1995", "OEM - Canadian French"},
+        {864, "ibm-864_X110-1999", "OEM - Arabic"},
+        {865, "ibm-865_P100-1995", "OEM - Nordic"},
+        {866, "ibm-866_P100-1995", "OEM - Russian"},
+        {869, "ibm-869_P100-1995", "OEM - Modern Greek"},
+        {10000, "macos-0_2-10.2", "MAC - Roman"},
+        {20127, "US-ASCII", "US-ASCII"},
+        {20866, "ibm-878_P100-1996", "Russian - KOI8"},
+        {21866, "ibm-1168_P100-2002", "Ukrainian - KOI8-U"},
+        {28591, "ISO-8859-1", "ISO 8859-1 Latin I"},
+        {28592, "ibm-912_P100-1995", "ISO 8859-2 Central Europe"},
+        {28593, "ibm-913_P100-2000", "ISO 8859-3 Latin 3"},
+        {28594, "ibm-914_P100-1995", "ISO 8859-4 Baltic"},
+        {28595, "ibm-915_P100-1995", "ISO 8859-5 Cyrillic"},
+        {28596, "ibm-1089_P100-1995", "ISO 8859-6 Arabic"},
+        {28597, "ibm-9005_X110-2007", "ISO 8859-7 Greek"},
+        {28598, "ibm-5012_P100-1999", "ISO 8859-8 Hebrew: Visual Ordering"},
+        {28599, "ibm-920_P100-1995", "ISO 8859-9 Latin 5"},
+        {28603, "ibm-921_P100-1995", "ISO 8859-13 Latin 7"},
+        {28605, "ibm-923_P100-1998", "ISO 8859-15 Latin 9"},
+        {51932, "euc-jp-2007", "EUC-Japanese"},
+        {54936, "gb18030", "GB18030 Simplified Chinese (4 Byte)"},
+        {65000, "UTF-7", "UTF-7"},
+        {65001, "UTF-8", "UTF-8"},
+        {1200, "UTF-16LE", "UTF-16 LE"},
+        {1201, "UTF-16BE", "UTF-16 BE"},
+    };
+    std::vector<TQXCodePageInfo> Table;
+    Table.reserve(std::size(Rows));
+    for (const auto& Row : Rows) {
+        std::string Display = std::to_string(Row.CodePage);
+        Display.resize(5, ' ');
+        Display += " (";
+        Display += Row.Name;
+        Display += ')';
+        Table.push_back({Row.CodePage, Row.Icu, std::move(Display)});
+    }
+    return Table;
+}
+
+// Lenient decoding substitutes U+FFFD for every bad or unassigned sequence (ICU's own callback would
+// give U+001A for some single bytes).
+void ToUnicodeReplace(const void*, UConverterToUnicodeArgs* Args, const char*, int32_t,
+                      UConverterCallbackReason Reason, UErrorCode* Err) {
+    if (Reason > UCNV_IRREGULAR) return; // reset, close, clone
+    static const UChar Sub = 0xFFFD;
+    *Err = U_ZERO_ERROR;
+    ucnv_cbToUWriteUChars(Args, &Sub, 1, 0, Err);
+}
+
+UConverter* OpenConverter(const std::string& Name) {
+    UErrorCode Err = U_ZERO_ERROR;
+    UConverter* Cnv = ucnv_open(Name.c_str(), &Err);
+    if (U_FAILURE(Err)) return nullptr;
+    ucnv_setToUCallBack(Cnv, ToUnicodeReplace, nullptr, nullptr, nullptr, &Err);
+    UErrorCode SubErr = U_ZERO_ERROR; // keep ICU's substitute if '?' cannot be set
+    ucnv_setSubstChars(Cnv, "?", 1, &SubErr);
+    if (U_FAILURE(Err)) {
+        ucnv_close(Cnv);
+        return nullptr;
+    }
+    return Cnv;
+}
+
+// Reads one code point of generalised UTF-8 (encoded surrogates allowed); a bad byte reads as U+FFFD.
+uint32_t NextCodePoint(const uint8_t*& P, const uint8_t* End) {
+    uint32_t B0 = *P++;
+    if (B0 < 0x80) return B0;
+    if (B0 < 0xC2 || B0 > 0xF4) return kReplacement;
+    size_t Need;
+    uint32_t Cp;
+    uint8_t Lo = 0x80, Hi = 0xBF;
+    if (B0 < 0xE0) {
+        Need = 1;
+        Cp = B0 & 0x1F;
+    } else if (B0 < 0xF0) {
+        Need = 2;
+        Cp = B0 & 0x0F;
+        if (B0 == 0xE0) Lo = 0xA0;
+    } else {
+        Need = 3;
+        Cp = B0 & 0x07;
+        if (B0 == 0xF0) Lo = 0x90;
+        if (B0 == 0xF4) Hi = 0x8F;
+    }
+    if (size_t(End - P) < Need || P[0] < Lo || P[0] > Hi) return kReplacement;
+    for (size_t I = 0; I < Need; ++I) {
+        if ((P[I] & 0xC0) != 0x80) return kReplacement;
+        Cp = (Cp << 6) | (P[I] & 0x3F);
+    }
+    P += Need;
+    return Cp;
+}
+
+// Strict UTF-8: returns the end of the written code points, or nullptr on any invalid sequence.
+uint32_t* DecodeUtf8(const uint8_t* P, const uint8_t* End, uint32_t* O) {
+    while (P < End) {
+        // Game texts are mostly ASCII: take 8 bytes at a time while none has the high bit.
+        while (End - P >= 8) {
+            uint64_t Word;
+            std::memcpy(&Word, P, 8);
+            if (Word & 0x8080808080808080ull) break;
+            for (int I = 0; I < 8; ++I)
+                O[I] = P[I];
+            O += 8;
+            P += 8;
+        }
+        if (P == End) break;
+        const uint32_t B0 = P[0];
+        const ptrdiff_t Left = End - P;
+        if (B0 < 0x80) {
+            *O++ = B0;
+            P += 1;
+        } else if (B0 < 0xC2) {
+            return nullptr; // continuation byte or overlong 2-byte lead
+        } else if (B0 < 0xE0) {
+            if (Left < 2 || (P[1] & 0xC0) != 0x80) return nullptr;
+            *O++ = ((B0 & 0x1F) << 6) | (P[1] & 0x3F);
+            P += 2;
+        } else if (B0 < 0xF0) {
+            if (Left < 3) return nullptr;
+            const uint8_t Lo = B0 == 0xE0 ? 0xA0 : 0x80; // no overlongs
+            const uint8_t Hi = B0 == 0xED ? 0x9F : 0xBF; // no surrogates
+            if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80) return nullptr;
+            *O++ = ((B0 & 0x0F) << 12) | ((P[1] & 0x3Fu) << 6) | (P[2] & 0x3F);
+            P += 3;
+        } else if (B0 < 0xF5) {
+            if (Left < 4) return nullptr;
+            const uint8_t Lo = B0 == 0xF0 ? 0x90 : 0x80; // no overlongs
+            const uint8_t Hi = B0 == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+            if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80 || (P[3] & 0xC0) != 0x80) return nullptr;
+            *O++ = ((B0 & 0x07) << 18) | ((P[1] & 0x3Fu) << 12) | ((P[2] & 0x3Fu) << 6) | (P[3] & 0x3F);
+            P += 4;
+        } else {
+            return nullptr;
+        }
+    }
+    return O;
+}
+
+template <bool BigEndian> uint32_t Unit16(const uint8_t* Q) {
+    return BigEndian ? (uint32_t(Q[0]) << 8 | Q[1]) : (Q[0] | uint32_t(Q[1]) << 8);
+}
+
+// UTF-16: pairs combine, a surrogate without its partner passes as its own code point.
+template <bool BigEndian> uint32_t* DecodeUtf16(const uint8_t* P, size_t Units, uint32_t* O) {
+    size_t I = 0;
+    while (I < Units) {
+        uint32_t U = Unit16<BigEndian>(P + 2 * I++);
+        if (IsLead(U) && I < Units) {
+            const uint32_t V = Unit16<BigEndian>(P + 2 * I);
+            if (IsTrail(V)) {
+                U = 0x10000 + ((U - 0xD800) << 10) + (V - 0xDC00);
+                ++I;
+            }
+        }
+        *O++ = U;
+    }
+    return O;
+}
+
+template <bool BigEndian> void PutUnit16(std::string& Out, uint32_t U) {
+    const char Hi = char(U >> 8), Lo = char(U & 0xFF);
+    if (BigEndian) {
+        Out += Hi;
+        Out += Lo;
+    } else {
+        Out += Lo;
+        Out += Hi;
+    }
+}
+
+template <bool BigEndian> void EncodeUtf16(std::string_view Text, std::string& Out) {
+    auto P = reinterpret_cast<const uint8_t*>(Text.data());
+    const auto End = P + Text.size();
+    Out.reserve(Out.size() + 2 * Text.size());
+    while (P < End) {
+        const uint32_t Cp = NextCodePoint(P, End);
+        if (Cp >= 0x10000) {
+            PutUnit16<BigEndian>(Out, 0xD800 + ((Cp - 0x10000) >> 10));
+            PutUnit16<BigEndian>(Out, 0xDC00 + ((Cp - 0x10000) & 0x3FF));
+        } else {
+            PutUnit16<BigEndian>(Out, Cp); // a lone surrogate goes back as it came
+        }
+    }
+}
+
+} // namespace
+
+TQXEncoding::TQXEncoding(const TQXCodePageInfo& Info) : FInfo(&Info) {
+    switch (Info.CodePage) {
+    case 65001:
+        FKind = TKind::Utf8;
+        FMaxCharSize = 4;
+        return;
+    case 1200:
+    case 1201:
+        FKind = Info.CodePage == 1200 ? TKind::Utf16LE : TKind::Utf16BE;
+        FMinCharSize = 2;
+        FMaxCharSize = 4;
+        return;
+    default:
+        break;
+    }
+    UConverter* Cnv = OpenConverter(Info.IcuName);
+    if (!Cnv)
+        throw std::invalid_argument("Code page " + std::to_string(Info.CodePage) + " cannot be opened (" +
+                                    Info.IcuName + ")");
+    FMaxCharSize = ucnv_getMaxCharSize(Cnv);
+    if (FMaxCharSize == 1 && ucnv_getMinCharSize(Cnv) == 1) {
+        FKind = TKind::SingleByte;
+        BuildSingleByteTables(Cnv);
+        ucnv_close(Cnv);
+    } else {
+        FKind = TKind::Icu;
+        FPool.push_back(Cnv);
+    }
+}
+
+TQXEncoding::~TQXEncoding() {
+    for (UConverter* Cnv : FPool)
+        ucnv_close(Cnv);
+}
+
+void TQXEncoding::BuildSingleByteTables(UConverter* Cnv) {
+    UErrorCode Err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(Cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &Err);
+    ucnv_setFromUCallBack(Cnv, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &Err);
+    bool Mapped[256] = {};
+    bool Used[256] = {}; // code points below U+0100 some byte decodes to
+    for (int B = 0; B < 256; ++B) {
+        const char In = char(B);
+        const char* Src = &In;
+        UChar Buf[4];
+        UChar* Target = Buf;
+        Err = U_ZERO_ERROR;
+        ucnv_resetToUnicode(Cnv);
+        ucnv_toUnicode(Cnv, &Target, Buf + 4, &Src, Src + 1, nullptr, true, &Err);
+        if (U_FAILURE(Err) || Target - Buf != 1 || IsLead(Buf[0]) || IsTrail(Buf[0])) continue;
+        uint32_t Cp = Buf[0];
+        // The IBM PC tables swap 0x1A, 0x1C and 0x7F among the controls; Windows keeps ASCII as is.
+        const bool ControlByte = B < 0x20 || B == 0x7F;
+        const bool ControlCp = Cp < 0x20 || Cp == 0x7F;
+        if (ControlByte && ControlCp) Cp = uint32_t(B);
+        FToUnicode[B] = Cp;
+        Mapped[B] = true;
+        if (Cp < 256) Used[Cp] = true;
+    }
+    // A byte without a mapping decodes like Windows 1252's undefined bytes (0x81 -> U+0081) so that it
+    // survives a round trip. If another byte has that code point, a private-use one (U+F700 + byte)
+    // keeps the round trip; U+FFFD (and a lost byte) only if that is taken too.
+    for (int B = 0; B < 256; ++B) {
+        if (Mapped[B]) continue;
+        if (!Used[B]) {
+            FToUnicode[B] = uint32_t(B);
+            continue;
+        }
+        const uint32_t Private = kPrivateBase + uint32_t(B);
+        bool Taken = false;
+        for (int Other = 0; Other < 256; ++Other)
+            Taken = Taken || (Mapped[Other] && FToUnicode[Other] == Private);
+        FToUnicode[B] = Taken ? kReplacement : Private;
+    }
+
+    for (auto& V : FFromLow)
+        V = -1;
+    for (int B = 0; B < 256; ++B) {
+        const uint32_t Cp = FToUnicode[B];
+        if (Cp == kReplacement && !Mapped[B]) continue;
+        int Existing = -1;
+        if (Cp < 256) {
+            Existing = FFromLow[Cp];
+        } else if (auto It = FFromHigh.find(Cp); It != FFromHigh.end()) {
+            Existing = It->second;
+        }
+        int Chosen = B;
+        if (Existing >= 0) {
+            // Two bytes share a code point: keep the byte ICU itself encodes it as.
+            UChar U = UChar(Cp);
+            const UChar* Src = &U;
+            char Buf[4];
+            char* Target = Buf;
+            Err = U_ZERO_ERROR;
+            ucnv_resetFromUnicode(Cnv);
+            ucnv_fromUnicode(Cnv, &Target, Buf + 4, &Src, Src + 1, nullptr, true, &Err);
+            Chosen = (U_SUCCESS(Err) && Target - Buf == 1) ? uint8_t(Buf[0]) : Existing;
+        }
+        if (Cp < 256)
+            FFromLow[Cp] = int16_t(Chosen);
+        else
+            FFromHigh[Cp] = uint8_t(Chosen);
+    }
+}
+
+const std::vector<TQXCodePageInfo>& TQXEncoding::CodePages() {
+    static const std::vector<TQXCodePageInfo> Table = MakeTable();
+    return Table;
+}
+
+const TQXCodePageInfo* TQXEncoding::FindCodePage(uint32_t CodePage) {
+    for (const auto& Info : CodePages())
+        if (Info.CodePage == CodePage) return &Info;
+    return nullptr;
+}
+
+std::shared_ptr<const TQXEncoding> TQXEncoding::ForCodePage(uint32_t CodePage) {
+    static std::mutex Lock;
+    static std::map<uint32_t, std::shared_ptr<const TQXEncoding>> Cache;
+    std::lock_guard<std::mutex> Guard(Lock);
+    auto It = Cache.find(CodePage);
+    if (It != Cache.end()) return It->second;
+    const TQXCodePageInfo* Info = FindCodePage(CodePage);
+    if (!Info) throw std::invalid_argument("Code page " + std::to_string(CodePage) + " is not supported");
+    std::shared_ptr<const TQXEncoding> Encoding(new TQXEncoding(*Info));
+    Cache.emplace(CodePage, Encoding);
+    return Encoding;
+}
+
+UConverter* TQXEncoding::AcquireConverter() const {
+    {
+        std::lock_guard<std::mutex> Guard(FPoolLock);
+        if (!FPool.empty()) {
+            UConverter* Cnv = FPool.back();
+            FPool.pop_back();
+            return Cnv;
+        }
+    }
+    // Opened successfully once in the constructor, so this only fails when out of memory.
+    UConverter* Cnv = OpenConverter(FInfo->IcuName);
+    if (!Cnv) throw std::bad_alloc();
+    return Cnv;
+}
+
+void TQXEncoding::ReleaseConverter(UConverter* Cnv) const {
+    ucnv_reset(Cnv);
+    std::lock_guard<std::mutex> Guard(FPoolLock);
+    FPool.push_back(Cnv);
+}
+
+bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const {
+    if (Size == 0) {
+        CodePoints.clear();
+        return true;
+    }
+    uint32_t* End = nullptr; // stays null on failure
+    switch (FKind) {
+    case TKind::Utf8:
+        CodePoints.resize(Size);
+        End = DecodeUtf8(Data, Data + Size, CodePoints.data());
+        break;
+    case TKind::Utf16LE:
+    case TKind::Utf16BE:
+        if (Size % 2 != 0) break;
+        CodePoints.resize(Size / 2);
+        End = FKind == TKind::Utf16LE ? DecodeUtf16<false>(Data, Size / 2, CodePoints.data())
+                                      : DecodeUtf16<true>(Data, Size / 2, CodePoints.data());
+        break;
+    case TKind::SingleByte:
+        CodePoints.resize(Size);
+        End = CodePoints.data();
+        for (size_t I = 0; I < Size; ++I)
+            *End++ = FToUnicode[Data[I]];
+        break;
+    case TKind::Icu:
+        return DecodeIcu(Data, Size, CodePoints);
+    }
+    if (!End) {
+        CodePoints.clear();
+        return false;
+    }
+    CodePoints.resize(size_t(End - CodePoints.data()));
+    return true;
+}
+
+bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const {
+    CodePoints.clear();
+    if (CodePoints.capacity() < Size) CodePoints.reserve(Size);
+    UConverter* Cnv = AcquireConverter();
+    const char* Src = reinterpret_cast<const char*>(Data);
+    const char* SrcEnd = Src + Size;
+    UChar Buf[512];
+    uint32_t Pending = 0; // a lead surrogate whose trail may come in the next chunk
+    bool Ok = true;
+    for (;;) {
+        UErrorCode Err = U_ZERO_ERROR;
+        UChar* Target = Buf;
+        ucnv_toUnicode(Cnv, &Target, Buf + std::size(Buf), &Src, SrcEnd, nullptr, true, &Err);
+        if (U_FAILURE(Err) && Err != U_BUFFER_OVERFLOW_ERROR) {
+            Ok = false;
+            break;
+        }
+        for (const UChar* Q = Buf; Q < Target; ++Q) {
+            const uint32_t U = *Q;
+            if (Pending) {
+                if (IsTrail(U)) {
+                    CodePoints.push_back(0x10000 + ((Pending - 0xD800) << 10) + (U - 0xDC00));
+                    Pending = 0;
+                    continue;
+                }
+                CodePoints.push_back(Pending);
+                Pending = 0;
+            }
+            if (IsLead(U))
+                Pending = U;
+            else
+                CodePoints.push_back(U);
+        }
+        if (Err != U_BUFFER_OVERFLOW_ERROR) break;
+    }
+    if (Pending) CodePoints.push_back(Pending);
+    ReleaseConverter(Cnv);
+    if (!Ok) CodePoints.clear();
+    return Ok;
+}
+
+void TQXEncoding::Encode(std::string_view Utf8Text, std::string& Out) const {
+    auto P = reinterpret_cast<const uint8_t*>(Utf8Text.data());
+    const auto End = P + Utf8Text.size();
+    switch (FKind) {
+    case TKind::Utf8:
+        // Re-encoded rather than copied so the file gets valid UTF-8 even from a lone surrogate.
+        Out.reserve(Out.size() + Utf8Text.size());
+        while (P < End) {
+            if (*P < 0x80) {
+                Out += char(*P++);
+                continue;
+            }
+            uint32_t Cp = NextCodePoint(P, End);
+            if (IsLead(Cp) || IsTrail(Cp)) Cp = kReplacement;
+            AppendUtf8(Out, Cp);
+        }
+        return;
+    case TKind::Utf16LE:
+        EncodeUtf16<false>(Utf8Text, Out);
+        return;
+    case TKind::Utf16BE:
+        EncodeUtf16<true>(Utf8Text, Out);
+        return;
+    case TKind::SingleByte:
+        Out.reserve(Out.size() + Utf8Text.size());
+        while (P < End) {
+            const uint32_t Cp = NextCodePoint(P, End);
+            int B = -1;
+            if (Cp < 256) {
+                B = FFromLow[Cp];
+            } else {
+                auto It = FFromHigh.find(Cp);
+                if (It != FFromHigh.end()) B = It->second;
+            }
+            Out += B >= 0 ? char(B) : '?';
+        }
+        return;
+    case TKind::Icu:
+        EncodeIcu(Utf8Text, Out);
+        return;
+    }
+}
+
+void TQXEncoding::EncodeIcu(std::string_view Utf8Text, std::string& Out) const {
+    std::u16string Units;
+    Units.reserve(Utf8Text.size());
+    auto P = reinterpret_cast<const uint8_t*>(Utf8Text.data());
+    const auto End = P + Utf8Text.size();
+    while (P < End) {
+        const uint32_t Cp = NextCodePoint(P, End);
+        if (Cp >= 0x10000) {
+            Units += char16_t(0xD800 + ((Cp - 0x10000) >> 10));
+            Units += char16_t(0xDC00 + ((Cp - 0x10000) & 0x3FF));
+        } else {
+            Units += char16_t(Cp); // ICU substitutes a lone surrogate
+        }
+    }
+    UConverter* Cnv = AcquireConverter();
+    const UChar* Src = Units.data();
+    const UChar* SrcEnd = Src + Units.size();
+    size_t Written = Out.size();
+    size_t Room = UCNV_GET_MAX_BYTES_FOR_STRING(Units.size(), FMaxCharSize);
+    for (;;) {
+        Out.resize(Written + Room);
+        char* Target = Out.data() + Written;
+        UErrorCode Err = U_ZERO_ERROR;
+        ucnv_fromUnicode(Cnv, &Target, Out.data() + Out.size(), &Src, SrcEnd, nullptr, true, &Err);
+        Written = size_t(Target - Out.data());
+        if (Err != U_BUFFER_OVERFLOW_ERROR) break;
+        Room *= 2;
+    }
+    Out.resize(Written);
+    ReleaseConverter(Cnv);
+}
+
+void TQXEncoding::AppendUtf8(std::string& Out, uint32_t CodePoint) {
+    if (CodePoint < 0x80) {
+        Out += char(CodePoint);
+        return;
+    }
+    if (CodePoint > 0x10FFFF) CodePoint = kReplacement;
+    char Buf[4];
+    size_t N;
+    if (CodePoint < 0x800) {
+        Buf[0] = char(0xC0 | (CodePoint >> 6));
+        N = 2;
+    } else if (CodePoint < 0x10000) {
+        Buf[0] = char(0xE0 | (CodePoint >> 12));
+        Buf[1] = char(0x80 | ((CodePoint >> 6) & 0x3F));
+        N = 3;
+    } else {
+        Buf[0] = char(0xF0 | (CodePoint >> 18));
+        Buf[1] = char(0x80 | ((CodePoint >> 12) & 0x3F));
+        Buf[2] = char(0x80 | ((CodePoint >> 6) & 0x3F));
+        N = 4;
+    }
+    Buf[N - 1] = char(0x80 | (CodePoint & 0x3F));
+    Out.append(Buf, N);
+}
+
+void TQXEncoding::AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N) {
+    Out.reserve(Out.size() + N);
+    for (size_t I = 0; I < N; ++I)
+        AppendUtf8(Out, Cp[I]);
+}
+
+std::string TQXEncoding::CodePointsToUtf8(const uint32_t* Cp, size_t N) {
+    std::string Out;
+    AppendUtf8(Out, Cp, N);
+    return Out;
+}
+
+size_t TQXEncoding::Utf16Length(std::string_view Utf8Text) {
+    auto P = reinterpret_cast<const uint8_t*>(Utf8Text.data());
+    const auto End = P + Utf8Text.size();
+    size_t Units = 0;
+    while (P < End) {
+        if (*P < 0x80) {
+            ++P;
+            ++Units;
+            continue;
+        }
+        Units += NextCodePoint(P, End) >= 0x10000 ? 2 : 1;
+    }
+    return Units;
+}

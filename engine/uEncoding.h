@@ -1,0 +1,89 @@
+#pragma once
+// Text encodings chosen by Windows code page number: decoding of candidate strings read from
+// game files and encoding of texts written back by packing. Engine text is UTF-8 std::string.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct UConverter;
+
+// One row of the code page table.
+struct TQXCodePageInfo {
+    uint32_t CodePage;
+    std::string IcuName;
+    std::string DisplayName; // Windows style: "1252  (ANSI - Latin I)"
+};
+
+// An immutable encoding; shared between users, so every method is const and thread-safe.
+class TQXEncoding {
+public:
+    ~TQXEncoding();
+    TQXEncoding(const TQXEncoding&) = delete;
+    TQXEncoding& operator=(const TQXEncoding&) = delete;
+
+    // Returns the cached encoding of a code page; throws std::invalid_argument for a code page not in
+    // the table or whose converter cannot be opened.
+    static std::shared_ptr<const TQXEncoding> ForCodePage(uint32_t CodePage);
+    // The table of supported code pages, in display order.
+    static const std::vector<TQXCodePageInfo>& CodePages();
+    // Returns the table row of a code page, or nullptr when it is not supported.
+    static const TQXCodePageInfo* FindCodePage(uint32_t CodePage);
+
+    // The Windows code page number.
+    uint32_t CodePage() const { return FInfo->CodePage; }
+    // The ICU converter name behind the code page.
+    const std::string& IcuName() const { return FInfo->IcuName; }
+    // The Windows-style display name.
+    const std::string& DisplayName() const { return FInfo->DisplayName; }
+    // Bytes of one code unit (the bytes that encode U+0000): 2 for UTF-16, else 1.
+    int MinCharSize() const { return FMinCharSize; }
+    // Maximum bytes of one character: 4 for UTF-8 and UTF-16, 1 for single-byte pages, else from ICU.
+    int MaxCharSize() const { return FMaxCharSize; }
+
+    // Replaces CodePoints with the decoded text (no terminating 0); the vector's capacity is kept.
+    // Returns false (and leaves CodePoints empty) on invalid UTF-8 or an odd UTF-16 byte count;
+    // every other code page decodes leniently and never fails.
+    bool Decode(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const;
+    // Appends the bytes of a UTF-8 text in this encoding; never fails: a character the code page
+    // lacks becomes '?', a bad UTF-8 byte U+FFFD (or '?').
+    void Encode(std::string_view Utf8Text, std::string& Out) const;
+
+    // Appends one code point as UTF-8; surrogates D800..DFFF take 3 bytes like any BMP code point,
+    // a value above U+10FFFF appends U+FFFD.
+    static void AppendUtf8(std::string& Out, uint32_t CodePoint);
+    // Appends N code points as UTF-8, as AppendUtf8 does each one.
+    static void AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N);
+    // Returns N code points as a UTF-8 string (see AppendUtf8).
+    static std::string CodePointsToUtf8(const uint32_t* Cp, size_t N);
+    // Returns the number of UTF-16 code units of a UTF-8 text (2 for each code point above U+FFFF);
+    // a bad byte counts as one unit (its U+FFFD).
+    static size_t Utf16Length(std::string_view Utf8Text);
+
+private:
+    enum class TKind : uint8_t { Utf8, Utf16LE, Utf16BE, SingleByte, Icu };
+
+    explicit TQXEncoding(const TQXCodePageInfo& Info);
+    void BuildSingleByteTables(UConverter* Cnv);
+    UConverter* AcquireConverter() const;
+    void ReleaseConverter(UConverter* Cnv) const;
+    bool DecodeIcu(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const;
+    void EncodeIcu(std::string_view Utf8Text, std::string& Out) const;
+
+    const TQXCodePageInfo* FInfo;
+    TKind FKind = TKind::Icu;
+    int FMinCharSize = 1;
+    int FMaxCharSize = 1;
+    // Single-byte pages: byte -> code point, and code point -> byte (-1: none) split into a direct
+    // part below U+0100 and a map for the rest.
+    uint32_t FToUnicode[256] = {};
+    int16_t FFromLow[256] = {};
+    std::unordered_map<uint32_t, uint8_t> FFromHigh;
+    // ICU converters are not thread-safe: each call borrows one from this pool.
+    mutable std::mutex FPoolLock;
+    mutable std::vector<UConverter*> FPool;
+};

@@ -1,0 +1,90 @@
+// Collecting the files a path with masks names, and scanning them all.
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/uFileMask.h"
+#include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+
+namespace fs = std::filesystem;
+
+// Collects the files of Folder matching Masks, subfolders (down to Depth levels) first.
+static void FindFiles(const fs::path& Folder, const std::vector<std::string>& Masks, TQXFileList& FileList,
+                      const TQXFileSizePredicate& Predicate, int64_t Depth) {
+    std::vector<fs::directory_entry> Entries;
+    for (const fs::directory_entry& Entry :
+         fs::directory_iterator(Folder, fs::directory_options::skip_permission_denied))
+        Entries.push_back(Entry);
+    if (Depth > 0)
+        for (const fs::directory_entry& Entry : Entries) {
+            std::error_code Error;
+            if (Entry.is_directory(Error)) FindFiles(Entry.path(), Masks, FileList, Predicate, Depth - 1);
+        }
+    for (const std::string& Mask : Masks)
+        for (const fs::directory_entry& Entry : Entries) {
+            std::error_code Error;
+            if (!Entry.is_regular_file(Error)) continue;
+            if (!MatchesFileMask(Entry.path().filename().string(), Mask)) continue;
+            int64_t Size = int64_t(Entry.file_size(Error));
+            if (Error) continue;
+            if (!Predicate || Predicate(Size)) FileList.push_back({Entry.path().string(), Size});
+        }
+}
+
+void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) {
+    try {
+        size_t Sep = Path.find_last_of('/');
+        std::string FolderPart = Sep == std::string::npos ? std::string() : Path.substr(0, Sep == 0 ? 1 : Sep);
+        std::string NamePart = Sep == std::string::npos ? Path : Path.substr(Sep + 1);
+        std::vector<std::string> Masks = SplitFileMasks(NamePart);
+        if (Masks.empty()) Masks.push_back("*.*");
+        int64_t Depth = FOptions.Int(qxoSearchDepth);
+        std::error_code Error;
+        if (!NamePart.empty() && fs::is_regular_file(Path, Error)) {
+            Depth = 0;
+            Masks.assign(1, NamePart);
+        }
+        fs::path Folder = fs::absolute(FolderPart.empty() ? fs::path(".") : fs::path(FolderPart)).lexically_normal();
+        std::string FolderName = Folder.string();
+        if (FolderName.size() > 1 && FolderName.back() == '/') FolderName.pop_back();
+        FindFiles(FolderName, Masks, FileList, Predicate, Depth);
+        std::sort(FileList.begin(), FileList.end(),
+                  [](const TQXFileEntry& A, const TQXFileEntry& B) { return FileNameLessIgnoreCase(A.Name, B.Name); });
+        Path = FolderName;
+    } catch (const std::exception&) {
+        // An invalid path or an unreadable folder ends quietly: the caller reports no files.
+    }
+}
+
+void TQXList::ScanPath(const std::string& Path, bool Append) {
+    if (!Append) Clear();
+    struct TStopGuard {
+        TQXList& List;
+        ~TStopGuard() {
+            if (List.OnStopProgress) List.OnStopProgress(List.Count());
+        }
+    } Guard{*this};
+
+    FScanDir = Path;
+    const int64_t MaxFileSize = FOptions.Int(qxoMaxFileSize);
+    int64_t Total = 0;
+    TQXFileList Files;
+    GetFileList(FScanDir, Files, [&](int64_t Size) {
+        if (Size <= MaxFileSize) Total += Size;
+        return true;
+    });
+    if (Files.empty()) throw EQuorix(QXStrings::SFilesNotFound);
+    if (OnStartProgress) OnStartProgress(Total);
+    for (const TQXFileEntry& File : Files) {
+        if (File.Size > MaxFileSize) {
+            AddRecord(TQXData(File.Name, 0, 0, qxeMaxSize));
+            continue;
+        }
+        try {
+            ScanFile(File.Name, true);
+        } catch (const std::exception&) {
+            AddRecord(TQXData(File.Name, 0, 0, qxeRead));
+        }
+    }
+    if (FTextList.Count() == 1) throw EQuorix(QXStrings::STextNotFound);
+}

@@ -1,0 +1,161 @@
+// Writing the store back into data files.
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Appends an S-byte unsigned field; bytes beyond the low 32 bits are zero.
+void AppendField(std::string& Dest, uint64_t Value, int S, bool BigEndian) {
+    for (int i = 0; i < S; ++i) {
+        int Shift = BigEndian ? 8 * (S - 1 - i) : 8 * i;
+        Dest += char(Shift < 32 ? (Value >> Shift) & 0xFF : 0);
+    }
+}
+
+// The largest value an S-byte field holds as written (never more than 32 bits).
+uint64_t FieldLimit(int S) { return S >= 4 ? 0xFFFFFFFFull : (uint64_t(1) << (8 * S)) - 1; }
+
+// Whether a relative name stays below its folder: no absolute path, no "." or ".." part.
+bool StaysInside(const std::string& ShortName) {
+    fs::path Name(ShortName);
+    if (Name.empty() || Name.is_absolute()) return false;
+    for (const fs::path& Part : Name)
+        if (Part == "." || Part == ".." || Part.empty()) return false;
+    return true;
+}
+
+// Whether Folder is File's folder or one of its ancestors.
+bool FolderHolds(const fs::path& Folder, const fs::path& File) {
+    auto F = Folder.begin(), P = File.begin();
+    for (; F != Folder.end(); ++F, ++P) {
+        if (F->empty()) continue; // a trailing separator
+        if (P == File.end() || *F != *P) return false;
+    }
+    return true;
+}
+
+fs::path Canonical(const std::string& Name) {
+    std::error_code Error;
+    fs::path Path = fs::weakly_canonical(fs::absolute(Name), Error);
+    return Error ? fs::absolute(Name).lexically_normal() : Path;
+}
+
+} // namespace
+
+void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item) const {
+    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
+    if (Item.MultiCount > 0) AppendField(Dest, uint64_t(Item.MultiCount), O.S, O.BigEndian);
+    Dest.append(size_t(Item.LeadNull) * size_t(O.S), '\0');
+    size_t LengthAt = Dest.size();
+    AppendField(Dest, 0, O.S, O.BigEndian);
+    size_t DataAt = Dest.size();
+    FEncoding->Encode(Item.Value, Dest);
+    uint64_t Length;
+    if (O.InChars) {
+        Dest.append(size_t(FMinCharSize), '\0'); // the terminator takes one code unit
+        Length = TQXEncoding::Utf16Length(Item.Value) + (O.WithNull ? 1 : 0);
+    } else {
+        Length = Dest.size() - DataAt;
+        size_t r = Length % O.Align;
+        if (O.Align > 1 && r) Dest.append(O.Align - r, '\0');
+    }
+    std::string Field;
+    AppendField(Field, Length, O.S, O.BigEndian);
+    Dest.replace(LengthAt, Field.size(), Field);
+    Dest.append(size_t(Item.TrailNull) * size_t(O.S), '\0');
+}
+
+void TQXList::WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item) {
+    if (Item.Length > 0) {
+        if (!Source) throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "raw chunk");
+        Dest.CopyFrom(*Source, Item.Offset, Item.Length);
+    }
+    WriteTextBinary(Dest.Buffer(), Item);
+    Dest.Flushed();
+}
+
+void TQXList::SaveToBin(const std::string& Folder) {
+    struct TStopGuard {
+        TQXList& List;
+        ~TStopGuard() {
+            if (List.OnStopProgressWUD) List.OnStopProgressWUD(List.Count());
+        }
+    } Guard{*this};
+
+    // Everything that could refuse the run is checked before the first file is written.
+    const TQXScanOptions& O = ScanOptions();
+    const uint64_t Limit = FieldLimit(O.S);
+    const fs::path Output = Canonical(Folder);
+    std::string Scratch;
+    for (int f = 0; f < Count(); ++f) {
+        const TQXData& Record = FRecords[size_t(f)];
+        if (Record.Error != qxeNone) continue;
+        std::string ShortName = GetShortFileName(f);
+        if (!StaysInside(ShortName)) throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {ShortName}));
+        for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
+            const TQXText& Item = FTextList[i];
+            if (Item.Length > 0 && FolderHolds(Output, Canonical(GetSourceFileName(f, i))))
+                throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource,
+                                                     {Output.string(), GetSourceFileName(f, i)}));
+            if (i == Record.FStopIndex) continue;
+            uint64_t Length;
+            if (O.InChars) {
+                Length = TQXEncoding::Utf16Length(Item.Value) + (O.WithNull ? 1 : 0);
+            } else if (FEncoding->CodePage() == 65001) {
+                Length = Item.Value.size();
+            } else {
+                Scratch.clear();
+                FEncoding->Encode(Item.Value, Scratch);
+                Length = Scratch.size();
+            }
+            if (Length > Limit)
+                throw EQuorixError(QXStrings::Format(
+                    QXStrings::STextTooLong, {ShortName, std::to_string(i - Record.FStartIndex + 1),
+                                              std::to_string(Length), std::to_string(O.S), std::to_string(Limit)}));
+        }
+    }
+
+    if (OnStartProgress) OnStartProgress(GetTextCount(true));
+    // Side files serve many records: keep them open for the run.
+    std::map<int, std::unique_ptr<TQXInputFile>> SideFiles;
+    for (int f = 0; f < Count(); ++f) {
+        const TQXData& Record = FRecords[size_t(f)];
+        if (Record.Error != qxeNone) continue;
+        fs::path OutName = Output / GetShortFileName(f);
+        fs::create_directories(OutName.parent_path());
+        TQXOutputFile Out(OutName.string());
+        std::unique_ptr<TQXInputFile> DataFile;
+        int64_t Steps = 0;
+        for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
+            const TQXText& Item = FTextList[i];
+            const TQXInputFile* Source = nullptr;
+            if (Item.Length > 0) {
+                int Slot = Item.BinFileIndex;
+                if (Slot < 0 || size_t(Slot) >= FBinFiles.size()) {
+                    if (!DataFile) {
+                        DataFile = std::make_unique<TQXInputFile>(GetSourceFileName(f, i));
+                        DataFile->Cache();
+                    }
+                    Source = DataFile.get();
+                } else {
+                    auto& Side = SideFiles[Slot];
+                    if (!Side) Side = std::make_unique<TQXInputFile>(GetSourceFileName(f, i));
+                    Source = Side.get();
+                }
+            }
+            if (i < Record.FStopIndex)
+                WriteText(Out, Source, Item);
+            else if (Item.Length > 0)
+                Out.CopyFrom(*Source, Item.Offset, Item.Length);
+            ++Steps;
+        }
+        Out.Close();
+        DoProgress(Steps);
+    }
+}

@@ -1,0 +1,43 @@
+#include "engine/uPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string ExecutableFileName() {
+    std::error_code Error;
+    fs::path Exe = fs::read_symlink("/proc/self/exe", Error);
+    return Error ? std::string("quorix") : Exe.string();
+}
+
+std::string DefaultCfgFileName() {
+    // The desktop program and quorix-cli live in one folder and share one configuration.
+    fs::path Folder = fs::path(ExecutableFileName()).parent_path();
+    if (!Folder.empty() && ::access(Folder.c_str(), W_OK) == 0) return (Folder / "quorix.cfg").string();
+    const char* Xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* Home = std::getenv("HOME");
+    fs::path Base = Xdg && *Xdg ? fs::path(Xdg) : fs::path(Home && *Home ? Home : "/tmp") / ".config";
+    return (Base / "quorix" / "quorix.cfg").string();
+}
+
+std::string ProcessTmpFileName() {
+    std::error_code Error;
+    fs::path Temp = fs::temp_directory_path(Error);
+    if (Error) Temp = "/tmp";
+    std::string Name = fs::path(ExecutableFileName()).filename().string();
+    return (Temp / (Name + "." + std::to_string(::getpid()) + ".tmp")).string();
+}
+
+bool SameFileNameIgnoreCase(const std::string& A, const std::string& B) {
+    if (A.size() != B.size()) return false;
+    for (size_t i = 0; i < A.size(); ++i) {
+        unsigned char a = A[i], b = B[i];
+        if (a >= 'A' && a <= 'Z') a += 32;
+        if (b >= 'A' && b <= 'Z') b += 32;
+        if (a != b) return false;
+    }
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Where the program keeps its files on this platform.
+#include <string>
+
+// The full path of the running executable.
+std::string ExecutableFileName();
+// The configuration file: "quorix.cfg" beside the executables when that folder is writable
+// (the portable layout), else $XDG_CONFIG_HOME/quorix/quorix.cfg.
+std::string DefaultCfgFileName();
+// A temporary file name unique to this process: <temp>/<executable name>.<pid>.tmp.
+std::string ProcessTmpFileName();
+// Compares two file names ignoring the case of ASCII letters.
+bool SameFileNameIgnoreCase(const std::string& A, const std::string& B);

@@ -1,0 +1,168 @@
+#include "engine/uQuorix.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/uPaths.h"
+#include "strings/uStrings.h"
+
+namespace fs = std::filesystem;
+
+const char* ScanErrorText(TQXScanError Error) {
+    switch (Error) {
+    case qxeNone: return "";
+    case qxeRead: return QXStrings::SErrRead;
+    case qxeEmpty: return QXStrings::SErrEmpty;
+    case qxeMaxSize: return QXStrings::SErrMaxSize;
+    case qxeIncorectName: return QXStrings::SErrIncorrectName;
+    }
+    return "";
+}
+
+void TQXTextList::Clear() {
+    FItems.clear();
+    FItems.emplace_back().BinFileIndex = -1;
+}
+
+TQXData::TQXData(std::string AFileName, uint32_t StartIndex, uint32_t StopIndex, TQXScanError AError)
+    : FileName(std::move(AFileName)), Error(AError) {
+    if (StopIndex == 0) StopIndex = StartIndex;
+    FStartIndex = std::min(StartIndex, StopIndex);
+    FStopIndex = std::max(StartIndex, StopIndex);
+}
+
+TQXList::TQXList(std::string CfgFileName) {
+    FOptions.FOnChange = [this](uint8_t Option, bool IsSave) { OptionsChange(Option, IsSave); };
+    SetEncoding(TQXEncoding::ForCodePage(uint32_t(FOptions.Int(qxoEncoding))));
+    FCfgFileName = CfgFileName.empty() ? DefaultCfgFileName() : std::move(CfgFileName);
+    FFilterList.FCfgFileName = FCfgFileName;
+    FTmpFileName = ProcessTmpFileName();
+    Clear();
+}
+
+TQXList::~TQXList() {
+    std::error_code Error;
+    fs::remove(FTmpFileName, Error);
+}
+
+void TQXList::Clear() {
+    FRecords.clear();
+    FTextList.Clear();
+    FTextBuf.clear();
+    FBinFiles.assign({{FTmpFileName, 0}, {std::string(), 0}});
+}
+
+TQXText& TQXList::GetTextData(int FileIndex, int Index) {
+    const TQXData& Record = FRecords.at(size_t(FileIndex));
+    return FTextList.At(size_t(int64_t(Record.FStartIndex) + Index));
+}
+
+std::string TQXList::GetShortFileName(int Index) const {
+    const std::string& Name = FRecords.at(size_t(Index)).FileName;
+    size_t Skip = FScanDir.size() + 1;
+    return Skip < Name.size() ? Name.substr(Skip) : std::string();
+}
+
+bool TQXList::GetIsFiltred(int FileIndex, int Index) const {
+    if (!FFilterOn) return false;
+    const TQXData& Record = FRecords.at(size_t(FileIndex));
+    if (Record.TextCount() == 0) return false;
+    return FTextList.At(size_t(int64_t(Record.FStartIndex) + Index)).IsFiltered();
+}
+
+bool TQXList::IsEmty() const {
+    for (const TQXData& Record : FRecords)
+        if (Record.Error == qxeNone) return false;
+    return true;
+}
+
+int64_t TQXList::GetTextCount(bool OnlyValid) const {
+    int64_t Count = 0;
+    for (const TQXData& Record : FRecords)
+        if (!OnlyValid || Record.Error == qxeNone) Count += Record.TextCount();
+    return Count;
+}
+
+const std::string& TQXList::GetSourceFileName(int FileIndex, int64_t TextIndex) const {
+    const TQXData& Record = FRecords.at(size_t(FileIndex));
+    if (TextIndex < 0 || TextIndex < Record.FStartIndex || TextIndex > Record.FStopIndex)
+        throw EQuorixError(QXStrings::STextItemNotInRange);
+    int BinFileIndex = FTextList.At(size_t(TextIndex)).BinFileIndex;
+    if (BinFileIndex >= 0 && size_t(BinFileIndex) < FBinFiles.size()) return FBinFiles[size_t(BinFileIndex)].Name;
+    return Record.FileName;
+}
+
+int TQXList::AddBinFile(const std::string& FileName) {
+    fs::path Name(FileName);
+    std::error_code Error;
+    if (fs::exists(Name, Error) || FScanDir.empty())
+        Name = fs::absolute(Name, Error);
+    else
+        Name = fs::path(FScanDir).parent_path() / Name;
+    std::string Full = Name.lexically_normal().string();
+    for (size_t i = 0; i < FBinFiles.size(); ++i)
+        if (SameFileNameIgnoreCase(FBinFiles[i].Name, Full)) return int(i);
+    int64_t Value = ReadBinFileHeader(Full);
+    FBinFiles.push_back({Full, Value});
+    return int(FBinFiles.size() - 1);
+}
+
+int64_t TQXList::ReadBinFileHeader(const std::string& FileName) {
+    TQXInputFile File(FileName);
+    uint8_t Header[14] = {};
+    if (File.Size() < 10) return 0;
+    File.ReadAt(0, Header, 10);
+    if (Header[0] != 'Q' || Header[1] != 'X' || Header[2] != 'B' || Header[3] != 'D') return 0;
+    if (Header[4] == 1 && File.Size() >= 14) {
+        File.ReadAt(10, Header + 10, 4);
+        FOptions.SetValue(qxoEncoding, int64_t(Header[10]) + int64_t(Header[11]) * 256);
+        FOptions.SetValue(qxoScanStep, int64_t(Header[12] >> 4));
+        FOptions.SetValue(qxoStrLenSize, int64_t(Header[12] & 15));
+        FOptions.SetValue(qxoStrLenInChars, (Header[13] & 128) != 0);
+        FOptions.SetValue(qxoStrLenWithNull, (Header[13] & 64) != 0);
+        FOptions.SetValue(qxoStrAlign, int64_t((Header[13] >> 2) & 15) + 1);
+        FOptions.SetValue(qxoStrAlignIsNull, (Header[13] & 2) != 0);
+        FOptions.SetValue(qxoContainSize, (Header[13] & 1) != 0);
+    }
+    return int64_t(Header[6]) | int64_t(Header[7]) << 8 | int64_t(Header[8]) << 16 | int64_t(Header[9]) << 24;
+}
+
+void TQXList::SetFilterOn(bool Value) {
+    if (Value == FFilterOn) return;
+    // Filtering itself arrives with the filter subsystem; switching on marks nothing until then.
+    FFilterOn = Value;
+}
+
+void TQXList::SetEncoding(std::shared_ptr<const TQXEncoding> Encoding) {
+    if (!Encoding) return;
+    FEncoding = std::move(Encoding);
+    FMinCharSize = FEncoding->MinCharSize();
+    if (FOptions.Int(qxoEncoding) != int64_t(FEncoding->CodePage()))
+        FOptions.StoreValue(qxoEncoding, int64_t(FEncoding->CodePage()));
+}
+
+void TQXList::SetCodePage(uint32_t CodePage) {
+    if (FEncoding && FEncoding->CodePage() == CodePage) return;
+    try {
+        SetEncoding(TQXEncoding::ForCodePage(CodePage));
+    } catch (const std::exception&) {
+        // An unknown code page: keep decoding with the previous encoding.
+    }
+}
+
+void TQXList::OptionsChange(uint8_t Option, bool IsSave) {
+    if (!IsSave) {
+        switch (Option) {
+        case qxoEncoding: SetCodePage(uint32_t(FOptions.Int(qxoEncoding))); break;
+        case qxoStrLenSize:
+        case qxoStrLenInChars:
+            FScanGetText = FOptions.Bool(qxoStrLenInChars) ? &TQXList::ScanGetTextChars : &TQXList::ScanGetTextBytes;
+            break;
+        case qxoTestScan:
+            FScanCheckText = FOptions.Bool(qxoTestScan) ? &TQXList::ScanCheckTestText : &TQXList::ScanCheckText;
+            break;
+        default: break;
+        }
+    }
+    if (OnOptionsChange) OnOptionsChange(Option, IsSave);
+}

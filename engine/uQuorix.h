@@ -1,0 +1,246 @@
+#pragma once
+// The engine object: options, character table, filters, and the store of files, raw chunks and
+// strings that scanning, packing, filtering and CSV exchange work on.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "charset/uCharList.h"
+#include "engine/uEncoding.h"
+#include "engine/uExceptions.h"
+#include "engine/uQuorixOptions.h"
+#include "engine/uScanOptions.h"
+#include "engine/uStream.h"
+#include "filters/uFilters.h"
+
+enum TQXManualFilter : uint8_t { tmfNone, tmfApply, tmfCancel };
+
+enum TQXScanError : uint8_t { qxeNone, qxeRead, qxeEmpty, qxeMaxSize, qxeIncorectName };
+
+// The display text of a per-file state: empty, "#ReadError#", "#FileEmpty#", ...
+const char* ScanErrorText(TQXScanError Error);
+
+// One item: a raw chunk (Length bytes at Offset of its source) followed by one string.
+// Kept small: a scan of millions of strings lives in the store.
+class TQXText {
+public:
+    TQXText() = default;
+    TQXText(std::string AValue, int64_t AOffset, int32_t ALength, int32_t ALeadNull, int32_t AMultiCount,
+            int32_t ATrailNull, int16_t ABinFileIndex)
+        : Value(std::move(AValue)), Offset(AOffset), Length(ALength), LeadNull(ALeadNull),
+          TrailNull(ATrailNull), MultiCount(AMultiCount), BinFileIndex(ABinFileIndex) {}
+
+    bool IsFiltered() const { return (Filtered && ManualFilter != tmfCancel) || ManualFilter == tmfApply; }
+    void SetFiltered(bool AValue, const TQXFilterData* AFilter) {
+        Filtered = AValue;
+        Filter = AFilter;
+    }
+
+    std::string Value;
+    int64_t Offset = 0;                   // start of the raw chunk in its source
+    const TQXFilterData* Filter = nullptr; // the filter that marked the item, not owned
+    int32_t Length = 0;                   // raw chunk size; 0 or less: no chunk
+    int32_t LeadNull = 0;                 // empty length fields before the string's own field
+    int32_t TrailNull = 0;                // empty length fields right after the string
+    int32_t MultiCount = 0;               // 0 or an array count stored right after the raw chunk
+    int16_t BinFileIndex = 0;             // -1: the record's data file; else a side-file slot
+    bool Filtered = false;
+    TQXManualFilter ManualFilter = tmfNone;
+};
+
+// The owning flat list of all items; item 0 is a placeholder that belongs to no file.
+// A deque keeps references stable while a scan appends and never copies the whole list.
+class TQXTextList {
+public:
+    TQXTextList() { Clear(); }
+    // Appends an item with every field zero or empty (BinFileIndex 0: callers set it).
+    TQXText& Add() { return FItems.emplace_back(); }
+    TQXText& Add(TQXText&& Item) { return FItems.emplace_back(std::move(Item)); }
+    // Removes every item, then appends the placeholder.
+    void Clear();
+    size_t Count() const { return FItems.size(); }
+    TQXText& operator[](size_t Index) { return FItems[Index]; }
+    const TQXText& operator[](size_t Index) const { return FItems[Index]; }
+    // Bounds-checked access; throws std::out_of_range.
+    TQXText& At(size_t Index) { return FItems.at(Index); }
+    const TQXText& At(size_t Index) const { return FItems.at(Index); }
+
+private:
+    std::deque<TQXText> FItems;
+};
+
+// Describes a total-size field of a file; carried, never set or read by an operation.
+struct TQXSizeData {
+    bool BigInt = false;
+    uint32_t Offset = 0;
+    int32_t What = 0;
+};
+
+// One record per file: its item range (the last item is the tail), name and state.
+struct TQXData {
+    TQXData() = default;
+    // StopIndex 0 makes both indices StartIndex; otherwise the smaller one starts the range.
+    TQXData(std::string AFileName, uint32_t StartIndex, uint32_t StopIndex, TQXScanError AError);
+    uint32_t TextCount() const { return FStopIndex - FStartIndex; }
+
+    uint32_t FStartIndex = 0;
+    uint32_t FStopIndex = 0;
+    TQXSizeData FSize;
+    std::string FileName;
+    TQXScanError Error = qxeNone;
+};
+
+// A side file from which raw chunks are read, with the offset its header yields.
+struct TQXBinFile {
+    std::string Name;
+    int64_t Value = 0;
+};
+
+using TQXOptionChangeEvent = std::function<void(uint8_t Option, bool IsSave)>;
+using TQXProgressEvent = std::function<void(int64_t Step)>;
+using TQXProgressTextEvent = std::function<void(const std::string& Text)>;
+using TQXFileSizePredicate = std::function<bool(int64_t Size)>;
+
+// A file of a file list with its size.
+struct TQXFileEntry {
+    std::string Name;
+    int64_t Size = 0;
+};
+using TQXFileList = std::vector<TQXFileEntry>;
+
+class TQXList {
+public:
+    // Reads a string after its length field: (stream, L in/out, text out, padding out).
+    using TScanGetTextPredicate = bool (TQXList::*)(TQXMemoryStream&, uint64_t&, std::string&, uint32_t&);
+    // Judges a decoded candidate: (text, skip out).
+    using TScanCheckTextPredicate = bool (TQXList::*)(const std::string&, bool&);
+
+    // CfgFileName empty: the default configuration file of this installation.
+    explicit TQXList(std::string CfgFileName = {});
+    // Deletes the temporary file; a failure to delete is ignored (a destructor cannot report it).
+    ~TQXList();
+    TQXList(const TQXList&) = delete;
+    TQXList& operator=(const TQXList&) = delete;
+
+    // Removes every record and item (but the placeholder) and resets the side-file list.
+    void Clear();
+
+    // The records, in file order.
+    int Count() const { return int(FRecords.size()); }
+    TQXData& operator[](int Index) { return FRecords[size_t(Index)]; }
+    const TQXData& operator[](int Index) const { return FRecords[size_t(Index)]; }
+    void AddRecord(TQXData Record) { FRecords.push_back(std::move(Record)); }
+    TQXTextList& TextList() { return FTextList; }
+    const TQXTextList& TextList() const { return FTextList; }
+
+    // The item Index of file FileIndex; throws std::out_of_range outside either list.
+    TQXText& GetTextData(int FileIndex, int Index);
+    // The record's file name relative to the scanned folder.
+    std::string GetShortFileName(int Index) const;
+    // Whether item Index of the file counts as filtered (only while the filter is on).
+    bool GetIsFiltred(int FileIndex, int Index) const;
+    // True when no record was scanned without error.
+    bool IsEmty() const;
+    // The number of string items of all records (of the error-free ones with OnlyValid).
+    int64_t GetTextCount(bool OnlyValid) const;
+    // The file an item's raw chunk is read from; throws EQuorixError outside the file's range.
+    const std::string& GetSourceFileName(int FileIndex, int64_t TextIndex) const;
+    // The side-file slot of FileName, registering it (and reading its header) when new.
+    int AddBinFile(const std::string& FileName);
+    int64_t GetBinFileInfo(int Index) const { return FBinFiles.at(size_t(Index)).Value; }
+    const std::vector<TQXBinFile>& BinFiles() const { return FBinFiles; }
+    // Reads a side file's header: sets the layout options it carries, returns its first-block offset.
+    int64_t ReadBinFileHeader(const std::string& FileName);
+
+    bool FilterOn() const { return FFilterOn; }
+    void SetFilterOn(bool Value);
+    // Switches the text encoding; null is ignored. The option follows without an event.
+    void SetEncoding(std::shared_ptr<const TQXEncoding> Encoding);
+    // Switches to a code page's encoding; an unknown code page keeps the previous one.
+    void SetCodePage(uint32_t CodePage);
+    const TQXEncoding& Encoding() const { return *FEncoding; }
+    int MinCharSize() const { return FMinCharSize; }
+    const std::vector<uint32_t>& TextBuf() const { return FTextBuf; }
+
+    TQXOptionData& Options() { return FOptions; }
+    const TQXOptionData& Options() const { return FOptions; }
+    TQXCharList& CharList() { return FCharList; }
+    const TQXCharList& CharList() const { return FCharList; }
+    TQXFilterList& FilterList() { return FFilterList; }
+    const std::string& ScanDir() const { return FScanDir; }
+    void SetScanDir(std::string Value) { FScanDir = std::move(Value); }
+    const std::string& CfgFileName() const { return FCfgFileName; }
+    const std::string& TmpFileName() const { return FTmpFileName; }
+    const std::string& PresetName() const { return FPresetName; }
+    void SetPresetName(std::string Value) { FPresetName = std::move(Value); }
+    int MaxPathCount() const { return FMaxPathCount; }
+    void SetMaxPathCount(int Value) { FMaxPathCount = Value; }
+    void SetOnFilterChange(TQXFilterChangeEvent Handler) { FFilterList.FOnChange = std::move(Handler); }
+
+    // --- Scanning ---
+    // The offset of the next accepted string's length field, or the stream size when none is left.
+    int64_t ScanNextText(TQXMemoryStream* Stream, std::string& ScanText, int32_t& LeadNull, int32_t& TrailNull,
+                         int32_t& MultiCount);
+    // Scans one file into the store; errors opening or reading it propagate.
+    void ScanFile(const std::string& FileName, bool Append);
+    // Scans every file a path with masks names; raises EQuorix when none or no text is found.
+    void ScanPath(const std::string& Path, bool Append);
+    // Lists the files a path with masks names (sorted); on return Path is the full folder.
+    void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate);
+
+    bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align);
+    bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align);
+    bool ScanCheckText(const std::string& Text, bool& Skip);
+    bool ScanCheckTestText(const std::string& Text, bool& Skip);
+    TScanGetTextPredicate ScanGetText() const { return FScanGetText; }
+    TScanCheckTextPredicate ScanCheckTextPredicate() const { return FScanCheckText; }
+
+    // --- Packing ---
+    // Writes every error-free file into Folder, each at its relative path.
+    void SaveToBin(const std::string& Folder);
+    // Appends Item's raw chunk (from Source) and its binary form to Dest.
+    void WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item);
+    // Appends the binary form of Item's string (count, empty fields, length, data, padding).
+    void WriteTextBinary(std::string& Dest, const TQXText& Item) const;
+
+    // Events, each called only when assigned.
+    TQXOptionChangeEvent OnOptionsChange;
+    TQXProgressEvent OnProgress;
+    TQXProgressTextEvent OnProgressText;
+    TQXProgressEvent OnStartProgress;
+    TQXProgressEvent OnStopProgress;
+    TQXProgressEvent OnStopProgressWUD;
+
+private:
+    void OptionsChange(uint8_t Option, bool IsSave);
+    // The option values of the scan loop, refreshed when the option model changed.
+    const TQXScanOptions& ScanOptions();
+    void AssignText(std::string& Text, const uint8_t* Bytes, size_t Size) const;
+    void DoProgress(int64_t Step) {
+        if (OnProgress) OnProgress(Step);
+    }
+
+    std::vector<TQXData> FRecords;
+    std::shared_ptr<const TQXEncoding> FEncoding;
+    std::vector<uint32_t> FTextBuf;
+    int FMinCharSize = 1;
+    std::vector<TQXBinFile> FBinFiles;
+    TQXTextList FTextList;
+    TQXCharList FCharList;
+    TQXFilterList FFilterList;
+    bool FFilterOn = false;
+    std::string FPresetName;
+    int FMaxPathCount = 10;
+    TQXOptionData FOptions;
+    std::string FScanDir;
+    std::string FTmpFileName;
+    std::string FCfgFileName;
+    TScanGetTextPredicate FScanGetText = &TQXList::ScanGetTextBytes;
+    TScanCheckTextPredicate FScanCheckText = &TQXList::ScanCheckText;
+    std::vector<uint8_t> FFileBuf; // reused between files
+    TQXScanOptions FScanOptions;
+    uint64_t FScanOptionsVersion = ~uint64_t(0);
+};

@@ -1,0 +1,291 @@
+// Reading strings from a file in memory and turning a file into items.
+#include <algorithm>
+#include <cstring>
+
+#include "engine/uQuorix.h"
+#include "engine/uScanOptions.h"
+
+namespace {
+
+// Reads an S-byte unsigned field; bytes beyond Size count as zero.
+inline uint64_t ReadField(const uint8_t* Data, int64_t Size, int64_t Pos, int S, bool BigEndian) {
+    if (Pos + S <= Size && S == 4 && !BigEndian) {
+        uint32_t V;
+        std::memcpy(&V, Data + Pos, 4);
+        return V; // the common case: little-endian host, 4-byte field
+    }
+    uint64_t V = 0;
+    for (int i = 0; i < S; ++i) {
+        uint64_t Byte = Pos + i < Size ? Data[Pos + i] : 0;
+        V |= BigEndian ? Byte << (8 * (S - 1 - i)) : Byte << (8 * i);
+    }
+    return V;
+}
+
+inline bool IsZeroField(const uint8_t* Data, int64_t Pos, int S) {
+    for (int i = 0; i < S; ++i)
+        if (Data[Pos + i]) return false;
+    return true;
+}
+
+} // namespace
+
+const TQXScanOptions& TQXList::ScanOptions() {
+    if (FScanOptionsVersion != FOptions.Version()) {
+        FScanOptions.Load(FOptions);
+        FScanOptionsVersion = FOptions.Version();
+    }
+    return FScanOptions;
+}
+
+int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string& ScanText, int32_t& LeadNull, int32_t& TrailNull,
+                              int32_t& MultiCount) {
+    if (!Stream) return -1;
+    LeadNull = TrailNull = MultiCount = 0;
+    const uint8_t* Data = Stream->Data;
+    const int64_t Size = Stream->Size;
+    const int64_t Begin = Stream->Position; // where the previous string (and its padding) ended
+    int64_t Pos = Begin;
+    int64_t LastNonZero = -1;               // the last rejected candidate whose length was not 0
+    int64_t Progress = 0;
+    uint64_t L = 0;
+    uint32_t Align = 0;
+    bool Accepted = false;
+    int64_t Start = 0;
+
+    auto Flush = [&] {
+        if (Progress) DoProgress(Progress);
+        Progress = 0;
+    };
+
+    while (Pos < Size) {
+        const TQXScanOptions& O = ScanOptions(); // afresh at every candidate, cheap when unchanged
+        Start = Pos;
+        L = ReadField(Data, Size, Pos, O.S, O.BigEndian);
+        Pos += O.S;
+        Progress += O.Step;
+        if (Progress >= (1 << 20)) Flush();
+
+        bool Invalid;
+        if (O.InChars) {
+            unsigned __int128 Bytes = (unsigned __int128)L * unsigned(FMinCharSize);
+            Invalid = Bytes < O.MinSize || Bytes > O.MaxSize;
+        } else {
+            Invalid = L < O.MinSize || L > O.MaxSize;
+        }
+        Invalid = Invalid || L > uint64_t(std::max<int64_t>(Size - Pos, 0));
+        if (Invalid) {
+            if (L != 0) LastNonZero = Start;
+            if (Pos >= Size) break;
+            Pos = Start + O.Step;
+            continue;
+        }
+        Stream->Position = Pos;
+        if (!(this->*FScanGetText)(*Stream, L, ScanText, Align)) {
+            LastNonZero = Start;
+            Pos = Start + O.Step;
+            continue;
+        }
+        bool Skip = false;
+        if ((this->*FScanCheckText)(ScanText, Skip)) {
+            Progress += int64_t(L) + Align;
+            Accepted = true;
+            break;
+        }
+        LastNonZero = Start;
+        if (Skip) {
+            Progress += int64_t(L) + Align;
+            Pos = Stream->Position; // go on right after the string
+        } else {
+            Pos = Start + O.Step;
+        }
+    }
+
+    // Counts are taken from the bytes themselves, so that packing an unchanged store rewrites the
+    // very bytes it read: only whole zero fields count, and an array count only where a candidate
+    // field holding it sits right before the empty fields.
+    const int S = ScanOptions().S;
+    const int64_t End = Accepted ? Start : Size;
+    int64_t LeadFrom = End;
+    if (Accepted) {
+        while (LeadFrom - S >= Begin && IsZeroField(Data, LeadFrom - S, S)) LeadFrom -= S;
+        LeadNull = int32_t((End - LeadFrom) / S);
+        int64_t CountAt = LeadFrom - S;
+        if (CountAt >= Begin && CountAt == LastNonZero) {
+            uint64_t Count = ReadField(Data, Size, CountAt, S, ScanOptions().BigEndian);
+            if (Count >= 2 && Count <= 101) {
+                MultiCount = int32_t(Count);
+                LeadFrom = CountAt;
+            }
+        }
+    }
+    // Empty fields up to the first non-empty candidate belong to the previous string; with no such
+    // candidate before an accepted string, they are all that string's leading fields.
+    int64_t Trail = 0;
+    if (!Accepted || LastNonZero >= 0) {
+        while (Begin + (Trail + 1) * S <= std::min(LeadFrom, Size) && IsZeroField(Data, Begin + Trail * S, S)) ++Trail;
+    }
+    TrailNull = int32_t(Trail);
+
+    if (Accepted) {
+        Flush();
+        return Start;
+    }
+    Progress += Size - Pos;
+    Flush();
+    ScanText.clear();
+    Stream->Position = Size;
+    return Size;
+}
+
+void TQXList::AssignText(std::string& Text, const uint8_t* Bytes, size_t Size) const {
+    if (FEncoding->CodePage() == 65001) {
+        Text.assign(reinterpret_cast<const char*>(Bytes), Size); // already checked to be valid UTF-8
+        return;
+    }
+    Text.clear();
+    TQXEncoding::AppendUtf8(Text, FTextBuf.data(), FTextBuf.size() - 1);
+}
+
+bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align) {
+    const TQXScanOptions& O = ScanOptions();
+    Align = 0;
+    if (O.Align > 1) {
+        uint32_t r = uint32_t(L % O.Align);
+        if (r) Align = O.Align - r;
+    }
+    const int64_t Pos = Stream.Position;
+    if (L + Align > uint64_t(std::max<int64_t>(Stream.Size - Pos, 0))) return false;
+    const uint8_t* Bytes = Stream.Data + Pos;
+    if (O.AlignIsNull)
+        for (uint32_t i = 0; i < Align; ++i)
+            if (Bytes[L + i]) return false;
+    if (!FEncoding->Decode(Bytes, size_t(L), FTextBuf)) return false;
+    FTextBuf.push_back(0);
+    AssignText(Text, Bytes, size_t(L));
+    Stream.Position = Pos + int64_t(L) + Align;
+    return true;
+}
+
+bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align) {
+    const TQXScanOptions& O = ScanOptions();
+    const int64_t U = FMinCharSize;
+    const int64_t N = O.WithNull ? int64_t(L) * U : (int64_t(L) + 1) * U;
+    const int64_t Blocks = std::max<int64_t>(1, FEncoding->MaxCharSize() / U);
+    const int64_t Pos = Stream.Position;
+    // The terminator must lie inside the file: a string running into the end is no string.
+    const int64_t Limit = std::min(Pos + Blocks * N, Stream.Size);
+    const uint8_t* Data = Stream.Data;
+    int64_t t = -1;
+    for (int64_t At = Pos; At + U <= Limit; At += U) {
+        bool Zero = Data[At] == 0 && (U == 1 || Data[At + 1] == 0);
+        if (Zero) {
+            t = At - Pos;
+            break;
+        }
+    }
+    if (t < 0) return false;
+    if (t + U < N) return false; // shorter than announced
+    if (t == 0) return false;
+    if (!FEncoding->Decode(Data + Pos, size_t(t), FTextBuf)) return false;
+    // The length counts UTF-16 code units, as the writer does.
+    uint64_t Units = 0;
+    for (uint32_t Cp : FTextBuf) Units += Cp > 0xFFFF ? 2 : 1;
+    if (Units != (O.WithNull ? L - 1 : L)) return false;
+    FTextBuf.push_back(0);
+    AssignText(Text, Data + Pos, size_t(t));
+    L = uint64_t(t + U);
+    Align = 0;
+    Stream.Position = Pos + t + U;
+    return true;
+}
+
+bool TQXList::ScanCheckText(const std::string& Text, bool& Skip) {
+    const TQXScanOptions& O = ScanOptions();
+    Skip = false;
+    int64_t n = int64_t(FTextBuf.size()) - 1;
+    if (O.SimpleCheck && n > O.SubStrLen) n = O.SubStrLen;
+    const uint32_t* Cp = FTextBuf.data();
+    bool Result = true;
+    int64_t Step = 1, Threshold = O.SubStrLen;
+    for (int64_t i = 0; Result && i < n;) {
+        uint32_t C = Cp[i];
+        if (O.OnlyPrintable)
+            Result = !FCharList.IsNonPrintable(C) || C == 9 || C == 10 || C == 13;
+        else
+            Result = FCharList.GetChecked(C);
+        i += Step;
+        if (i >= Threshold && Step < O.ScanFreq) {
+            ++Step;
+            Threshold += O.SubStrLen;
+        }
+    }
+    if (Result && O.SkipNonLetter && n <= O.SubStrLen) {
+        Result = false;
+        for (int64_t i = 0; i < n && !Result; ++i) Result = FCharList.IsLetter(Cp[i]);
+    }
+    if (Result && O.RunTimeFilter && FFilterOn) {
+        Skip = FFilterList.WorkMatches(Text);
+        if (Skip) Result = false;
+    }
+    return Result;
+}
+
+bool TQXList::ScanCheckTestText(const std::string& Text, bool& Skip) {
+    (void)Text;
+    const int64_t n = int64_t(FTextBuf.size()) - 1;
+    int64_t Tolerance = n / 10;
+    Skip = true;
+    for (int64_t i = 0; i < n; ++i) {
+        uint32_t C = FTextBuf[size_t(i)];
+        if (FCharList.IsNonPrintable(C) && C != 9 && C != 10 && C != 13) {
+            if (Tolerance == 0) {
+                Skip = false;
+                return false;
+            }
+            --Tolerance;
+        }
+        if (Skip && !FCharList.GetChecked(C)) Skip = false;
+    }
+    return !Skip;
+}
+
+void TQXList::ScanFile(const std::string& FileName, bool Append) {
+    if (!Append) Clear();
+    struct TBufGuard {
+        std::vector<uint32_t>& Buf;
+        ~TBufGuard() { Buf.clear(); }
+    } Guard{FTextBuf};
+
+    ReadWholeFile(FileName, FFileBuf);
+    if (OnProgressText) OnProgressText(FileName);
+    if (FOptions.Bool(qxoRunTimeFilter)) FFilterList.PrepareWork(FileName);
+
+    TQXData Record(FileName, uint32_t(FTextList.Count()), 0, qxeNone);
+    TQXMemoryStream Stream{FFileBuf.data(), int64_t(FFileBuf.size()), 0};
+    int64_t ChunkStart = 0;
+    bool HasItem = false;
+    std::string Text;
+    int32_t LeadNull, TrailNull, MultiCount;
+    while (Stream.Position < Stream.Size) {
+        int64_t P = ScanNextText(&Stream, Text, LeadNull, TrailNull, MultiCount);
+        const int S = ScanOptions().S;
+        if (TrailNull > 0 && HasItem) {
+            FTextList[FTextList.Count() - 1].TrailNull = TrailNull;
+            ChunkStart += int64_t(TrailNull) * S;
+        }
+        if (P >= Stream.Size) continue;
+        int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
+        FTextList.Add(TQXText(std::move(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+        HasItem = true;
+        ChunkStart = Stream.Position;
+    }
+    if (!HasItem) {
+        Record.FStartIndex = Record.FStopIndex = 0;
+        Record.Error = qxeEmpty;
+    } else {
+        Record.FStopIndex = uint32_t(FTextList.Count());
+        FTextList.Add(TQXText(std::string(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
+    }
+    AddRecord(std::move(Record));
+}

@@ -1,0 +1,126 @@
+#include "engine/uStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+static std::system_error FileError(const std::string& FileName, int Error = errno) {
+    return std::system_error(Error, std::generic_category(), FileName);
+}
+
+void ReadWholeFile(const std::string& FileName, std::vector<uint8_t>& Buffer) {
+    TQXInputFile File(FileName);
+    Buffer.resize(size_t(File.Size()));
+    if (!Buffer.empty()) File.ReadAt(0, Buffer.data(), Buffer.size());
+}
+
+TQXInputFile::TQXInputFile(const std::string& FileName) : FFileName(FileName) {
+    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FHandle < 0) throw FileError(FileName);
+    struct stat Info;
+    if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+        ::close(FHandle);
+        throw FileError(FileName, EISDIR);
+    }
+}
+
+TQXInputFile::~TQXInputFile() {
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TQXInputFile::Size() const {
+    struct stat Info;
+    if (::fstat(FHandle, &Info) != 0) throw FileError(FFileName);
+    return Info.st_size;
+}
+
+void TQXInputFile::Cache() {
+    if (FCached) return;
+    FCache.resize(size_t(Size()));
+    if (!FCache.empty()) ReadAt(0, FCache.data(), FCache.size());
+    FCached = true;
+}
+
+const uint8_t* TQXInputFile::View(int64_t Offset, int64_t Size) const {
+    if (!FCached) return nullptr;
+    if (Offset < 0 || Size < 0 || Offset + Size > int64_t(FCache.size())) throw FileError(FFileName, EIO);
+    return FCache.data() + Offset;
+}
+
+void TQXInputFile::ReadAt(int64_t Offset, void* Dest, size_t Size) const {
+    if (FCached) {
+        std::memcpy(Dest, View(Offset, int64_t(Size)), Size);
+        return;
+    }
+    auto* Out = static_cast<char*>(Dest);
+    while (Size > 0) {
+        ssize_t Got = ::pread(FHandle, Out, Size, Offset);
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0) throw FileError(FFileName);
+        if (Got == 0) throw FileError(FFileName, EIO); // the file is shorter than its items say
+        Out += Got;
+        Offset += Got;
+        Size -= size_t(Got);
+    }
+}
+
+TQXOutputFile::TQXOutputFile(const std::string& FileName) : FFileName(FileName) {
+    FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (FHandle < 0) throw FileError(FileName);
+    FBuffer.reserve(1 << 20);
+}
+
+TQXOutputFile::~TQXOutputFile() {
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+void TQXOutputFile::Flush() {
+    const char* Data = FBuffer.data();
+    size_t Size = FBuffer.size();
+    while (Size > 0) {
+        ssize_t Put = ::write(FHandle, Data, Size);
+        if (Put < 0 && errno == EINTR) continue;
+        if (Put < 0) throw FileError(FFileName);
+        Data += Put;
+        Size -= size_t(Put);
+    }
+    FWritten += int64_t(FBuffer.size());
+    FBuffer.clear();
+}
+
+void TQXOutputFile::Write(const void* Data, size_t Size) {
+    if (FBuffer.size() + Size > FBuffer.capacity()) Flush();
+    if (Size >= FBuffer.capacity()) {
+        FBuffer.assign(static_cast<const char*>(Data), Size);
+        Flush();
+        return;
+    }
+    FBuffer.append(static_cast<const char*>(Data), Size);
+}
+
+void TQXOutputFile::CopyFrom(const TQXInputFile& Source, int64_t Offset, int64_t Size) {
+    if (const uint8_t* Bytes = Source.View(Offset, Size)) {
+        Write(Bytes, size_t(Size));
+        return;
+    }
+    char Chunk[1 << 16];
+    while (Size > 0) {
+        size_t Part = size_t(std::min<int64_t>(Size, sizeof Chunk));
+        Source.ReadAt(Offset, Chunk, Part);
+        Write(Chunk, Part);
+        Offset += int64_t(Part);
+        Size -= int64_t(Part);
+    }
+}
+
+void TQXOutputFile::Close() {
+    if (FHandle < 0) return;
+    Flush();
+    int Handle = FHandle;
+    FHandle = -1;
+    if (::close(Handle) != 0) throw FileError(FFileName);
+}
