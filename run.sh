@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Builds and starts Quorix. With --demo (or without a display, or before the
-# desktop program exists) runs quorix-cli instead.
+# Builds and starts Quorix. ./run.sh --demo (and ./run.sh where there is no display or no
+# desktop program yet) runs quorix-cli on the bundled samples instead.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 dir=$("$here/scripts/setup.sh" release)
 cmake --build "$dir" -j2 >&2
+demo() {
+  out="${TMPDIR:-/tmp}/quorix-demo"
+  echo "quorix-cli scan samples --list:"
+  "$dir/quorix-cli" scan "$here/samples" --list | head -n 12
+  echo "..."
+  "$dir/quorix-cli" scan "$here/samples"
+  echo "quorix-cli pack samples --out $out:"
+  "$dir/quorix-cli" pack "$here/samples" --out "$out" --quiet
+  if cmp -s <(cat "$here"/samples/*) <(cat "$out"/*); then echo "packed files are identical to the samples"; fi
+}
 if [ "${1:-}" = --demo ]; then
-  shift
-  exec "$dir/quorix-cli" --help
+  demo
+  exit 0
 fi
 if [ -x "$dir/quorix" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
   exec "$dir/quorix" "$@"
 fi
-exec "$dir/quorix-cli" "${@:---help}"
+if [ $# -gt 0 ]; then exec "$dir/quorix-cli" "$@"; fi
+demo

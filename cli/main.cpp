@@ -1,24 +1,149 @@
 // quorix-cli: the batch front end of the Quorix engine.
 #include <cstdio>
-#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
 
-static const char* const Usage =
-    "Usage: quorix-cli COMMAND [ARGS] [OPTIONS]\n"
-    "Quorix " QUORIX_VERSION " - finds, exports and rewrites the texts of game data files.\n"
-    "\n"
-    "Options:\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n";
+#include "charset/uCharDefaults.h"
+#include "cli/uCliArgs.h"
+#include "cli/uCliProgress.h"
+#include "csv/uEscSeq.h"
+#include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ExitOk = 0, ExitWarning = 1, ExitError = 2;
+
+// A path as the main window's path box takes it: a folder gets a trailing separator; a path
+// whose last element holds masks is scanned as it is.
+std::string ScanPathOf(const std::string& Path) {
+    std::error_code Error;
+    if (fs::is_regular_file(Path, Error)) return Path;
+    std::string Name = fs::path(Path).filename().string();
+    if (Name.find_first_of("?*;") != std::string::npos) {
+        fs::path Folder = fs::path(Path).parent_path();
+        if (!Folder.empty() && !fs::is_directory(Folder, Error))
+            throw EUsage("no such folder: " + Folder.string());
+        return Path;
+    }
+    if (fs::is_directory(Path, Error)) return Path.back() == '/' ? Path : Path + "/";
+    throw EUsage("no such file or folder: " + Path);
+}
+
+void PrintSummary(const TQXList& List) {
+    int Errors = 0;
+    for (int f = 0; f < List.Count(); ++f) {
+        TQXScanError E = List[f].Error;
+        if (E != qxeNone && E != qxeEmpty) ++Errors;
+    }
+    std::printf("files: %d, strings: %lld, errors: %d\n", List.Count(), (long long)List.GetTextCount(false), Errors);
+}
+
+void ReportFileErrors(const TQXList& List) {
+    for (int f = 0; f < List.Count(); ++f) {
+        TQXScanError E = List[f].Error;
+        if (E == qxeRead || E == qxeMaxSize || E == qxeIncorectName)
+            std::fprintf(stderr, "quorix-cli: %s %s\n", ScanErrorText(E), List[f].FileName.c_str());
+    }
+}
+
+void PrintList(TQXList& List) {
+    std::string Line;
+    for (int f = 0; f < List.Count(); ++f) {
+        const TQXData& Record = List[f];
+        if (Record.Error != qxeNone) continue;
+        std::string Name = List.GetShortFileName(f);
+        for (uint32_t i = 0; i < Record.TextCount(); ++i) {
+            Line = Name;
+            Line += '\t';
+            Line += std::to_string(i);
+            Line += '\t';
+            Line += StrToEscSeq(List.TextList()[Record.FStartIndex + i].Value);
+            Line += '\n';
+            std::fwrite(Line.data(), 1, Line.size(), stdout);
+        }
+    }
+}
+
+void Configure(TQXList& List, const TCliArgs& Args) {
+    SeedBasicCategories(List.CharList());
+    List.CharList().SetCharRange(Args.HasChars ? Args.Chars : TQXCharRangeList{TQXCharRange::Create(0x20, 0x7E)});
+    for (const auto& [Option, Value] : Args.Settings) List.Options().SetValue(Option, Value);
+}
+
+int Run(const TCliArgs& Args) {
+    if (Args.Command != "scan" && Args.Command != "pack")
+        throw EUsage("unknown command '" + Args.Command + "' (scan or pack)");
+    if (Args.Paths.size() != 1) throw EUsage(Args.Command + ": expects one PATH");
+    if (!Args.OutDir.empty() && Args.Command != "pack") throw EUsage("--out: only pack writes files");
+    if (!Args.ConfigFile.empty() && !fs::exists(Args.ConfigFile))
+        throw EUsage("--config: no such file: " + Args.ConfigFile);
+
+    TQXList List(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
+    Configure(List, Args);
+    const std::string Path = ScanPathOf(Args.Paths[0]);
+
+    int Status = ExitOk;
+    {
+        TCliProgress Progress(List, !Args.Quiet);
+        try {
+            List.ScanPath(Path, false);
+        } catch (const EQuorix& E) {
+            if (!Args.Quiet) ReportFileErrors(List);
+            std::fprintf(stderr, "quorix-cli: %s (%s)\n", E.what(), Args.Paths[0].c_str());
+            PrintSummary(List);
+            return ExitWarning;
+        }
+    }
+    if (!Args.Quiet) ReportFileErrors(List);
+    if (Args.Command == "scan") {
+        if (Args.List) PrintList(List);
+        PrintSummary(List);
+        return Status;
+    }
+
+    std::string Out = Args.OutDir.empty() ? List.ScanDir() + "_new" : Args.OutDir;
+    {
+        TCliProgress Progress(List, !Args.Quiet);
+        List.SaveToBin(Out);
+    }
+    PrintSummary(List);
+    if (!Args.Quiet) std::fprintf(stderr, "quorix-cli: packed into %s\n", Out.c_str());
+    return Status;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-        std::fputs(Usage, stdout);
-        return argc < 2 ? 2 : 0;
+    try {
+        TCliArgs Args = ParseCliArgs(argc, argv);
+        if (Args.Help) {
+            std::fputs(CliUsage, stdout);
+            return ExitOk;
+        }
+        if (Args.Version) {
+            std::puts(QUORIX_VERSION);
+            return ExitOk;
+        }
+        if (Args.Command.empty()) {
+            std::fputs(CliUsage, stderr);
+            return ExitError;
+        }
+        return Run(Args);
+    } catch (const EUsage& E) {
+        std::fprintf(stderr, "quorix-cli: %s\n", E.what());
+        return ExitError;
+    } catch (const EQuorix& E) {
+        std::fprintf(stderr, "quorix-cli: %s\n", E.what());
+        return ExitWarning;
+    } catch (const std::system_error& E) {
+        std::fprintf(stderr, "quorix-cli: %s\n", E.what()); // names the file and the reason
+        return ExitError;
+    } catch (const std::exception& E) {
+        std::fprintf(stderr, "quorix-cli: %s\n", E.what());
+        return ExitError;
     }
-    if (!std::strcmp(argv[1], "--version")) {
-        std::puts(QUORIX_VERSION);
-        return 0;
-    }
-    std::fprintf(stderr, "quorix-cli: unknown command '%s' (see --help)\n", argv[1]);
-    return 2;
 }

@@ -391,7 +391,7 @@ void TQXEncoding::ReleaseConverter(UConverter* Cnv) const {
     FPool.push_back(Cnv);
 }
 
-bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const {
+bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const {
     if (Size == 0) {
         CodePoints.clear();
         return true;
@@ -426,7 +426,7 @@ bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, std::vector<uint32_t>
     return true;
 }
 
-bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const {
+bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const {
     CodePoints.clear();
     if (CodePoints.capacity() < Size) CodePoints.reserve(Size);
     UConverter* Cnv = AcquireConverter();
@@ -475,10 +475,15 @@ void TQXEncoding::Encode(std::string_view Utf8Text, std::string& Out) const {
         // Re-encoded rather than copied so the file gets valid UTF-8 even from a lone surrogate.
         Out.reserve(Out.size() + Utf8Text.size());
         while (P < End) {
-            if (*P < 0x80) {
-                Out += char(*P++);
-                continue;
+            // Runs of ASCII are copied in bulk, eight bytes tested at a time.
+            const uint8_t* Run = P;
+            for (uint64_t W; P + 8 <= End; P += 8) {
+                std::memcpy(&W, P, 8);
+                if (W & 0x8080808080808080ull) break;
             }
+            while (P < End && *P < 0x80) ++P;
+            Out.append(reinterpret_cast<const char*>(Run), size_t(P - Run));
+            if (P >= End) break;
             uint32_t Cp = NextCodePoint(P, End);
             if (IsLead(Cp) || IsTrail(Cp)) Cp = kReplacement;
             AppendUtf8(Out, Cp);

@@ -8,9 +8,25 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct UConverter;
+
+// Grows without zeroing: the decoders overwrite every element they keep.
+template <class T> struct TQXNoInitAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = TQXNoInitAllocator<U>;
+    };
+    TQXNoInitAllocator() = default;
+    template <class U> TQXNoInitAllocator(const TQXNoInitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* At) noexcept { ::new (static_cast<void*>(At)) U; }
+    template <class U, class... A> void construct(U* At, A&&... Args) {
+        ::new (static_cast<void*>(At)) U(std::forward<A>(Args)...);
+    }
+};
+// Decoded code points of one text.
+using TQXCodePoints = std::vector<uint32_t, TQXNoInitAllocator<uint32_t>>;
 
 // One row of the code page table.
 struct TQXCodePageInfo {
@@ -48,7 +64,7 @@ public:
     // Replaces CodePoints with the decoded text (no terminating 0); the vector's capacity is kept.
     // Returns false (and leaves CodePoints empty) on invalid UTF-8 or an odd UTF-16 byte count;
     // every other code page decodes leniently and never fails.
-    bool Decode(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const;
+    bool Decode(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const;
     // Appends the bytes of a UTF-8 text in this encoding; never fails: a character the code page
     // lacks becomes '?', a bad UTF-8 byte U+FFFD (or '?').
     void Encode(std::string_view Utf8Text, std::string& Out) const;
@@ -71,7 +87,7 @@ private:
     void BuildSingleByteTables(UConverter* Cnv);
     UConverter* AcquireConverter() const;
     void ReleaseConverter(UConverter* Cnv) const;
-    bool DecodeIcu(const uint8_t* Data, size_t Size, std::vector<uint32_t>& CodePoints) const;
+    bool DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const;
     void EncodeIcu(std::string_view Utf8Text, std::string& Out) const;
 
     const TQXCodePageInfo* FInfo;

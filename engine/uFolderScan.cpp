@@ -38,16 +38,17 @@ void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFil
         std::string NamePart = Sep == std::string::npos ? Path : Path.substr(Sep + 1);
         std::vector<std::string> Masks = SplitFileMasks(NamePart);
         if (Masks.empty()) Masks.push_back("*.*");
-        int64_t Depth = FOptions.Int(qxoSearchDepth);
-        std::error_code Error;
-        if (!NamePart.empty() && fs::is_regular_file(Path, Error)) {
-            Depth = 0;
-            Masks.assign(1, NamePart);
-        }
         fs::path Folder = fs::absolute(FolderPart.empty() ? fs::path(".") : fs::path(FolderPart)).lexically_normal();
         std::string FolderName = Folder.string();
         if (FolderName.size() > 1 && FolderName.back() == '/') FolderName.pop_back();
-        FindFiles(FolderName, Masks, FileList, Predicate, Depth);
+        std::error_code Error;
+        if (!NamePart.empty() && fs::is_regular_file(Path, Error)) {
+            // That file alone: its name is no mask here, where names differ in case and may hold * or ?.
+            int64_t Size = int64_t(fs::file_size(Path));
+            if (!Predicate || Predicate(Size)) FileList.push_back({(fs::path(FolderName) / NamePart).string(), Size});
+        } else {
+            FindFiles(FolderName, Masks, FileList, Predicate, FOptions.Int(qxoSearchDepth));
+        }
         std::sort(FileList.begin(), FileList.end(),
                   [](const TQXFileEntry& A, const TQXFileEntry& B) { return FileNameLessIgnoreCase(A.Name, B.Name); });
         Path = FolderName;

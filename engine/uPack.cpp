@@ -10,12 +10,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Appends an S-byte unsigned field; bytes beyond the low 32 bits are zero.
-void AppendField(std::string& Dest, uint64_t Value, int S, bool BigEndian) {
+// Writes an S-byte unsigned field at At; bytes beyond the low 32 bits are zero.
+void PutField(char* At, uint64_t Value, int S, bool BigEndian) {
     for (int i = 0; i < S; ++i) {
         int Shift = BigEndian ? 8 * (S - 1 - i) : 8 * i;
-        Dest += char(Shift < 32 ? (Value >> Shift) & 0xFF : 0);
+        At[i] = char(Shift < 32 ? (Value >> Shift) & 0xFF : 0);
     }
+}
+
+void AppendField(std::string& Dest, uint64_t Value, int S, bool BigEndian) {
+    size_t At = Dest.size();
+    Dest.resize(At + size_t(S));
+    PutField(Dest.data() + At, Value, S, BigEndian);
 }
 
 // The largest value an S-byte field holds as written (never more than 32 bits).
@@ -65,9 +71,10 @@ void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item) const {
         size_t r = Length % O.Align;
         if (O.Align > 1 && r) Dest.append(O.Align - r, '\0');
     }
-    std::string Field;
-    AppendField(Field, Length, O.S, O.BigEndian);
-    Dest.replace(LengthAt, Field.size(), Field);
+    if (Length > FieldLimit(O.S)) // the check before packing keeps this from happening
+        throw EQuorixError(QXStrings::Format(QXStrings::STextTooLong, {"", "", std::to_string(Length),
+                                                                        std::to_string(O.S), std::to_string(FieldLimit(O.S))}));
+    PutField(Dest.data() + LengthAt, Length, O.S, O.BigEndian);
     Dest.append(size_t(Item.TrailNull) * size_t(O.S), '\0');
 }
 
@@ -93,22 +100,35 @@ void TQXList::SaveToBin(const std::string& Folder) {
     const uint64_t Limit = FieldLimit(O.S);
     const fs::path Output = Canonical(Folder);
     std::string Scratch;
+    // Each source is resolved once: a record's data file, and each side-file slot.
+    std::vector<int8_t> SlotInside(FBinFiles.size(), -1);
+    auto HoldsSource = [&](int f, const TQXText& Item) {
+        int Slot = Item.BinFileIndex;
+        if (Slot < 0 || size_t(Slot) >= FBinFiles.size()) return FolderHolds(Output, Canonical(FRecords[size_t(f)].FileName));
+        if (SlotInside[size_t(Slot)] < 0) SlotInside[size_t(Slot)] = FolderHolds(Output, Canonical(FBinFiles[size_t(Slot)].Name));
+        return SlotInside[size_t(Slot)] == 1;
+    };
     for (int f = 0; f < Count(); ++f) {
         const TQXData& Record = FRecords[size_t(f)];
         if (Record.Error != qxeNone) continue;
         std::string ShortName = GetShortFileName(f);
         if (!StaysInside(ShortName)) throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {ShortName}));
+        bool DataFileChecked = false;
         for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
             const TQXText& Item = FTextList[i];
-            if (Item.Length > 0 && FolderHolds(Output, Canonical(GetSourceFileName(f, i))))
-                throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource,
-                                                     {Output.string(), GetSourceFileName(f, i)}));
+            bool FromDataFile = Item.BinFileIndex < 0 || size_t(Item.BinFileIndex) >= FBinFiles.size();
+            if (Item.Length > 0 && !(FromDataFile && DataFileChecked)) {
+                if (HoldsSource(f, Item))
+                    throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource,
+                                                         {Output.string(), GetSourceFileName(f, i)}));
+                DataFileChecked = DataFileChecked || FromDataFile;
+            }
             if (i == Record.FStopIndex) continue;
+            // No encoding makes a text more than four times its UTF-8 size: most need no exact count.
+            if (uint64_t(Item.Value.size()) * 4 <= Limit) continue;
             uint64_t Length;
             if (O.InChars) {
                 Length = TQXEncoding::Utf16Length(Item.Value) + (O.WithNull ? 1 : 0);
-            } else if (FEncoding->CodePage() == 65001) {
-                Length = Item.Value.size();
             } else {
                 Scratch.clear();
                 FEncoding->Encode(Item.Value, Scratch);

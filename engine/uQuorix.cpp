@@ -19,9 +19,21 @@ const char* ScanErrorText(TQXScanError Error) {
     return "";
 }
 
+void TQXTextList::Release() {
+    for (size_t i = 0; i < FCount; ++i) (*this)[i].~TQXText();
+    FCount = 0;
+    FBlocks.clear();
+    FArena.Clear();
+}
+
 void TQXTextList::Clear() {
-    FItems.clear();
-    FItems.emplace_back().BinFileIndex = -1;
+    Release();
+    Add().BinFileIndex = -1;
+}
+
+void TQXTextList::CheckIndex(size_t Index) const {
+    if (Index >= FCount)
+        throw std::out_of_range("text item " + std::to_string(Index) + " of " + std::to_string(FCount));
 }
 
 TQXData::TQXData(std::string AFileName, uint32_t StartIndex, uint32_t StopIndex, TQXScanError AError)

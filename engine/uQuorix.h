@@ -2,7 +2,6 @@
 // The engine object: options, character table, filters, and the store of files, raw chunks and
 // strings that scanning, packing, filtering and CSV exchange work on.
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "engine/uEncoding.h"
 #include "engine/uExceptions.h"
 #include "engine/uQuorixOptions.h"
+#include "engine/uQXString.h"
 #include "engine/uScanOptions.h"
 #include "engine/uStream.h"
 #include "filters/uFilters.h"
@@ -28,7 +28,7 @@ const char* ScanErrorText(TQXScanError Error);
 class TQXText {
 public:
     TQXText() = default;
-    TQXText(std::string AValue, int64_t AOffset, int32_t ALength, int32_t ALeadNull, int32_t AMultiCount,
+    TQXText(TQXString AValue, int64_t AOffset, int32_t ALength, int32_t ALeadNull, int32_t AMultiCount,
             int32_t ATrailNull, int16_t ABinFileIndex)
         : Value(std::move(AValue)), Offset(AOffset), Length(ALength), LeadNull(ALeadNull),
           TrailNull(ATrailNull), MultiCount(AMultiCount), BinFileIndex(ABinFileIndex) {}
@@ -39,7 +39,7 @@ public:
         Filter = AFilter;
     }
 
-    std::string Value;
+    TQXString Value;
     int64_t Offset = 0;                   // start of the raw chunk in its source
     const TQXFilterData* Filter = nullptr; // the filter that marked the item, not owned
     int32_t Length = 0;                   // raw chunk size; 0 or less: no chunk
@@ -52,24 +52,51 @@ public:
 };
 
 // The owning flat list of all items; item 0 is a placeholder that belongs to no file.
-// A deque keeps references stable while a scan appends and never copies the whole list.
+// Items live in fixed blocks: references stay valid while a scan appends, nothing is ever moved,
+// and a million items cost a few hundred allocations.
 class TQXTextList {
 public:
     TQXTextList() { Clear(); }
+    ~TQXTextList() { Release(); }
+    TQXTextList(const TQXTextList&) = delete;
+    TQXTextList& operator=(const TQXTextList&) = delete;
     // Appends an item with every field zero or empty (BinFileIndex 0: callers set it).
-    TQXText& Add() { return FItems.emplace_back(); }
-    TQXText& Add(TQXText&& Item) { return FItems.emplace_back(std::move(Item)); }
+    TQXText& Add() { return *new (Slot()) TQXText(); }
+    TQXText& Add(TQXText&& Item) { return *new (Slot()) TQXText(std::move(Item)); }
     // Removes every item, then appends the placeholder.
     void Clear();
-    size_t Count() const { return FItems.size(); }
-    TQXText& operator[](size_t Index) { return FItems[Index]; }
-    const TQXText& operator[](size_t Index) const { return FItems[Index]; }
+    size_t Count() const { return FCount; }
+    TQXText& operator[](size_t Index) { return FBlocks[Index >> BlockBits][Index & BlockMask]; }
+    const TQXText& operator[](size_t Index) const { return FBlocks[Index >> BlockBits][Index & BlockMask]; }
     // Bounds-checked access; throws std::out_of_range.
-    TQXText& At(size_t Index) { return FItems.at(Index); }
-    const TQXText& At(size_t Index) const { return FItems.at(Index); }
+    TQXText& At(size_t Index) {
+        CheckIndex(Index);
+        return (*this)[Index];
+    }
+    const TQXText& At(size_t Index) const {
+        CheckIndex(Index);
+        return (*this)[Index];
+    }
+    // Keeps a scanned text's bytes for the lifetime of the items (until Clear).
+    TQXString StoreText(std::string_view Text) { return TQXString::Borrow(FArena.Store(Text)); }
 
 private:
-    std::deque<TQXText> FItems;
+    static constexpr size_t BlockBits = 12, BlockSize = size_t(1) << BlockBits, BlockMask = BlockSize - 1;
+    struct TBlockDeleter {
+        void operator()(TQXText* Block) const { std::allocator<TQXText>().deallocate(Block, BlockSize); }
+    };
+    void* Slot() {
+        if ((FCount & BlockMask) == 0 && (FCount >> BlockBits) == FBlocks.size())
+            FBlocks.emplace_back(std::allocator<TQXText>().allocate(BlockSize));
+        size_t Index = FCount++;
+        return &FBlocks[Index >> BlockBits][Index & BlockMask];
+    }
+    void CheckIndex(size_t Index) const;
+    void Release();
+
+    std::vector<std::unique_ptr<TQXText[], TBlockDeleter>> FBlocks;
+    size_t FCount = 0;
+    TQXTextArena FArena;
 };
 
 // Describes a total-size field of a file; carried, never set or read by an operation.
@@ -114,9 +141,10 @@ using TQXFileList = std::vector<TQXFileEntry>;
 class TQXList {
 public:
     // Reads a string after its length field: (stream, L in/out, text out, padding out).
-    using TScanGetTextPredicate = bool (TQXList::*)(TQXMemoryStream&, uint64_t&, std::string&, uint32_t&);
+    // The text is valid until the next candidate is read.
+    using TScanGetTextPredicate = bool (TQXList::*)(TQXMemoryStream&, uint64_t&, std::string_view&, uint32_t&);
     // Judges a decoded candidate: (text, skip out).
-    using TScanCheckTextPredicate = bool (TQXList::*)(const std::string&, bool&);
+    using TScanCheckTextPredicate = bool (TQXList::*)(std::string_view, bool&);
 
     // CfgFileName empty: the default configuration file of this installation.
     explicit TQXList(std::string CfgFileName = {});
@@ -163,7 +191,7 @@ public:
     void SetCodePage(uint32_t CodePage);
     const TQXEncoding& Encoding() const { return *FEncoding; }
     int MinCharSize() const { return FMinCharSize; }
-    const std::vector<uint32_t>& TextBuf() const { return FTextBuf; }
+    const TQXCodePoints& TextBuf() const { return FTextBuf; }
 
     TQXOptionData& Options() { return FOptions; }
     const TQXOptionData& Options() const { return FOptions; }
@@ -182,7 +210,8 @@ public:
 
     // --- Scanning ---
     // The offset of the next accepted string's length field, or the stream size when none is left.
-    int64_t ScanNextText(TQXMemoryStream* Stream, std::string& ScanText, int32_t& LeadNull, int32_t& TrailNull,
+    // ScanText stays valid until the next call.
+    int64_t ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
                          int32_t& MultiCount);
     // Scans one file into the store; errors opening or reading it propagate.
     void ScanFile(const std::string& FileName, bool Append);
@@ -191,10 +220,10 @@ public:
     // Lists the files a path with masks names (sorted); on return Path is the full folder.
     void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate);
 
-    bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align);
-    bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align);
-    bool ScanCheckText(const std::string& Text, bool& Skip);
-    bool ScanCheckTestText(const std::string& Text, bool& Skip);
+    bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
+    bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
+    bool ScanCheckText(std::string_view Text, bool& Skip);
+    bool ScanCheckTestText(std::string_view Text, bool& Skip);
     TScanGetTextPredicate ScanGetText() const { return FScanGetText; }
     TScanCheckTextPredicate ScanCheckTextPredicate() const { return FScanCheckText; }
 
@@ -218,14 +247,14 @@ private:
     void OptionsChange(uint8_t Option, bool IsSave);
     // The option values of the scan loop, refreshed when the option model changed.
     const TQXScanOptions& ScanOptions();
-    void AssignText(std::string& Text, const uint8_t* Bytes, size_t Size) const;
+    std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     void DoProgress(int64_t Step) {
         if (OnProgress) OnProgress(Step);
     }
 
     std::vector<TQXData> FRecords;
     std::shared_ptr<const TQXEncoding> FEncoding;
-    std::vector<uint32_t> FTextBuf;
+    TQXCodePoints FTextBuf;
     int FMinCharSize = 1;
     std::vector<TQXBinFile> FBinFiles;
     TQXTextList FTextList;
@@ -240,7 +269,8 @@ private:
     std::string FCfgFileName;
     TScanGetTextPredicate FScanGetText = &TQXList::ScanGetTextBytes;
     TScanCheckTextPredicate FScanCheckText = &TQXList::ScanCheckText;
-    std::vector<uint8_t> FFileBuf; // reused between files
+    TQXFileBuffer FFileBuf;        // reused between files
+    std::string FTextScratch;      // UTF-8 of the last candidate when the file is not UTF-8
     TQXScanOptions FScanOptions;
     uint64_t FScanOptionsVersion = ~uint64_t(0);
 };

@@ -38,7 +38,7 @@ const TQXScanOptions& TQXList::ScanOptions() {
     return FScanOptions;
 }
 
-int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string& ScanText, int32_t& LeadNull, int32_t& TrailNull,
+int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
                               int32_t& MultiCount) {
     if (!Stream) return -1;
     LeadNull = TrailNull = MultiCount = 0;
@@ -133,25 +133,24 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string& ScanText, in
     }
     Progress += Size - Pos;
     Flush();
-    ScanText.clear();
+    ScanText = {};
     Stream->Position = Size;
     return Size;
 }
 
-void TQXList::AssignText(std::string& Text, const uint8_t* Bytes, size_t Size) const {
-    if (FEncoding->CodePage() == 65001) {
-        Text.assign(reinterpret_cast<const char*>(Bytes), Size); // already checked to be valid UTF-8
-        return;
-    }
-    Text.clear();
-    TQXEncoding::AppendUtf8(Text, FTextBuf.data(), FTextBuf.size() - 1);
+std::string_view TQXList::TextOf(const uint8_t* Bytes, size_t Size) {
+    if (FEncoding->CodePage() == 65001) return {reinterpret_cast<const char*>(Bytes), Size}; // checked UTF-8
+    FTextScratch.clear();
+    TQXEncoding::AppendUtf8(FTextScratch, FTextBuf.data(), FTextBuf.size() - 1);
+    return FTextScratch;
 }
 
-bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align) {
+bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
     const TQXScanOptions& O = ScanOptions();
     Align = 0;
     if (O.Align > 1) {
-        uint32_t r = uint32_t(L % O.Align);
+        // Alignments are nearly always powers of two: spare the division on the hot path.
+        uint32_t r = (O.Align & (O.Align - 1)) == 0 ? uint32_t(L) & (O.Align - 1) : uint32_t(L % O.Align);
         if (r) Align = O.Align - r;
     }
     const int64_t Pos = Stream.Position;
@@ -162,12 +161,12 @@ bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string
             if (Bytes[L + i]) return false;
     if (!FEncoding->Decode(Bytes, size_t(L), FTextBuf)) return false;
     FTextBuf.push_back(0);
-    AssignText(Text, Bytes, size_t(L));
+    Text = TextOf(Bytes, size_t(L));
     Stream.Position = Pos + int64_t(L) + Align;
     return true;
 }
 
-bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string& Text, uint32_t& Align) {
+bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
     const TQXScanOptions& O = ScanOptions();
     const int64_t U = FMinCharSize;
     const int64_t N = O.WithNull ? int64_t(L) * U : (int64_t(L) + 1) * U;
@@ -193,14 +192,14 @@ bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string
     for (uint32_t Cp : FTextBuf) Units += Cp > 0xFFFF ? 2 : 1;
     if (Units != (O.WithNull ? L - 1 : L)) return false;
     FTextBuf.push_back(0);
-    AssignText(Text, Data + Pos, size_t(t));
+    Text = TextOf(Data + Pos, size_t(t));
     L = uint64_t(t + U);
     Align = 0;
     Stream.Position = Pos + t + U;
     return true;
 }
 
-bool TQXList::ScanCheckText(const std::string& Text, bool& Skip) {
+bool TQXList::ScanCheckText(std::string_view Text, bool& Skip) {
     const TQXScanOptions& O = ScanOptions();
     Skip = false;
     int64_t n = int64_t(FTextBuf.size()) - 1;
@@ -231,7 +230,7 @@ bool TQXList::ScanCheckText(const std::string& Text, bool& Skip) {
     return Result;
 }
 
-bool TQXList::ScanCheckTestText(const std::string& Text, bool& Skip) {
+bool TQXList::ScanCheckTestText(std::string_view Text, bool& Skip) {
     (void)Text;
     const int64_t n = int64_t(FTextBuf.size()) - 1;
     int64_t Tolerance = n / 10;
@@ -253,7 +252,7 @@ bool TQXList::ScanCheckTestText(const std::string& Text, bool& Skip) {
 void TQXList::ScanFile(const std::string& FileName, bool Append) {
     if (!Append) Clear();
     struct TBufGuard {
-        std::vector<uint32_t>& Buf;
+        TQXCodePoints& Buf;
         ~TBufGuard() { Buf.clear(); }
     } Guard{FTextBuf};
 
@@ -265,7 +264,7 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
     TQXMemoryStream Stream{FFileBuf.data(), int64_t(FFileBuf.size()), 0};
     int64_t ChunkStart = 0;
     bool HasItem = false;
-    std::string Text;
+    std::string_view Text;
     int32_t LeadNull, TrailNull, MultiCount;
     while (Stream.Position < Stream.Size) {
         int64_t P = ScanNextText(&Stream, Text, LeadNull, TrailNull, MultiCount);
@@ -276,7 +275,7 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
         }
         if (P >= Stream.Size) continue;
         int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
-        FTextList.Add(TQXText(std::move(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+        FTextList.Add(TQXText(FTextList.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
         HasItem = true;
         ChunkStart = Stream.Position;
     }
@@ -285,7 +284,7 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
         Record.Error = qxeEmpty;
     } else {
         Record.FStopIndex = uint32_t(FTextList.Count());
-        FTextList.Add(TQXText(std::string(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
+        FTextList.Add(TQXText(TQXString(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
     }
     AddRecord(std::move(Record));
 }

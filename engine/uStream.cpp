@@ -12,10 +12,11 @@ static std::system_error FileError(const std::string& FileName, int Error = errn
     return std::system_error(Error, std::generic_category(), FileName);
 }
 
-void ReadWholeFile(const std::string& FileName, std::vector<uint8_t>& Buffer) {
+void ReadWholeFile(const std::string& FileName, TQXFileBuffer& Buffer) {
     TQXInputFile File(FileName);
-    Buffer.resize(size_t(File.Size()));
-    if (!Buffer.empty()) File.ReadAt(0, Buffer.data(), Buffer.size());
+    size_t Size = size_t(File.Size());
+    uint8_t* Data = Buffer.Resize(Size);
+    if (Size) File.ReadAt(0, Data, Size);
 }
 
 TQXInputFile::TQXInputFile(const std::string& FileName) : FFileName(FileName) {

@@ -2,6 +2,7 @@
 // File access for scanning and packing: whole-file reads into memory and plain buffered output.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,27 @@ struct TQXMemoryStream {
     int64_t Position = 0;
 };
 
+// A byte buffer that grows without zeroing what it will overwrite anyway.
+class TQXFileBuffer {
+public:
+    uint8_t* Resize(size_t Size) {
+        if (Size > FCapacity) {
+            FData = std::make_unique_for_overwrite<uint8_t[]>(Size);
+            FCapacity = Size;
+        }
+        FSize = Size;
+        return FData.get();
+    }
+    const uint8_t* data() const { return FData.get(); }
+    size_t size() const { return FSize; }
+
+private:
+    std::unique_ptr<uint8_t[]> FData;
+    size_t FSize = 0, FCapacity = 0;
+};
+
 // Reads the whole file into Buffer (reusing its capacity); throws std::system_error naming the file.
-void ReadWholeFile(const std::string& FileName, std::vector<uint8_t>& Buffer);
+void ReadWholeFile(const std::string& FileName, TQXFileBuffer& Buffer);
 
 // A file opened for reading at given offsets; throws std::system_error naming the file.
 class TQXInputFile {

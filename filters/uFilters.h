@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TQXFilterData;
@@ -16,7 +17,7 @@ public:
     // Builds the work list for one file: the enabled filters whose file mask matches it.
     void PrepareWork(const std::string& FileName) { (void)FileName; FWorkList.clear(); }
     // Whether any filter of the work list marks Text by its main pattern.
-    bool WorkMatches(const std::string& Text) const { (void)Text; return false; }
+    bool WorkMatches(std::string_view Text) const { (void)Text; return false; }
     int WorkCount() const { return int(FWorkList.size()); }
 
     std::string FPresetName;

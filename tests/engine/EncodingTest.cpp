@@ -16,7 +16,7 @@ void PrintTo(const TQXCodePageInfo& Info, std::ostream* Os) {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using CodePoints = std::vector<uint32_t>;
+using CodePoints = TQXCodePoints;
 
 std::string Encode(const TQXEncoding& Enc, std::string_view Text) {
     std::string Out;

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Throughput of quorix-cli against cat, GNU strings and cp on a generated Unity-like corpus.
+# Usage: bench/run.sh [SIZE_MB (default 256)] [--kernels]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+size_mb=256
+kernels=0
+for a in "$@"; do
+  case "$a" in
+    --kernels) kernels=1 ;;
+    *) size_mb=$a ;;
+  esac
+done
+dir=$("$here/scripts/setup.sh" release)
+cmake --build "$dir" -j2 >&2
+cli="$dir/quorix-cli"
+corpus="$here/bench/corpus/unity-$size_mb"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [ ! -d "$corpus" ]; then
+  echo "generating $size_mb MB corpus in $corpus" >&2
+  "$dir/bench/quorix-corpus" "$corpus" $((size_mb * 1000000)) 1 >&2
+fi
+bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
+mb=$(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}')
+opts=(--set SearchDepth=1 --chars 0020-007E --quiet)
+
+# best_of N CMD...: the best wall time in seconds of N runs; the peak RSS (KB) of the last goes to $work/rss
+best_of() {
+  local n=$1; shift
+  local best=""
+  for _ in $(seq "$n"); do
+    /usr/bin/time -f '%e %M' -o "$work/time" "$@" > /dev/null
+    read -r t rss < "$work/time"
+    echo "$rss" > "$work/rss"
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN {exit !(a < b)}'; then best=$t; fi
+  done
+  echo "$best"
+}
+rate() { awk -v b="$bytes" -v t="$1" 'BEGIN {if (t <= 0) t = 0.01; printf "%.0f", b / 1e6 / t}'; }
+
+find "$corpus" -type f -exec cat {} + > /dev/null # warm the page cache
+t_cat=$(best_of 3 sh -c "find '$corpus' -type f -exec cat {} + > /dev/null")
+t_strings=$(best_of 3 sh -c "find '$corpus' -type f -exec strings -n 4 {} + > /dev/null")
+t_scan=$(best_of 3 "$cli" scan "$corpus" "${opts[@]}")
+rss_scan=$(cat "$work/rss")
+t_cp=$(best_of 3 sh -c "rm -rf '$work/cp' && cp -r '$corpus' '$work/cp'")
+t_pack=$(best_of 3 sh -c "rm -rf '$work/pack' && '$cli' pack '$corpus' --out '$work/pack' ${opts[*]}")
+t_pack_only=$(awk -v a="$t_pack" -v b="$t_scan" 'BEGIN {d = a - b; if (d < 0.01) d = 0.01; print d}')
+if ! diff -rq "$corpus" "$work/pack" > /dev/null; then echo "pack did not reproduce the corpus" >&2; exit 1; fi
+
+summary=$("$cli" scan "$corpus" "${opts[@]}")
+echo "corpus: $mb MB in $(find "$corpus" -type f | wc -l) files; $summary"
+printf '%-34s %8s %8s\n' "command" "seconds" "MB/s"
+printf '%-34s %8s %8s\n' "cat" "$t_cat" "$(rate "$t_cat")"
+printf '%-34s %8s %8s\n' "strings -n 4" "$t_strings" "$(rate "$t_strings")"
+printf '%-34s %8s %8s\n' "quorix-cli scan --chars 0020-007E" "$t_scan" "$(rate "$t_scan")"
+printf '%-34s %8s %8s\n' "cp -r" "$t_cp" "$(rate "$t_cp")"
+printf '%-34s %8s %8s\n' "quorix-cli pack (scan + write)" "$t_pack" "$(rate "$t_pack")"
+printf '%-34s %8s %8s\n' "  of which writing" "$t_pack_only" "$(rate "$t_pack_only")"
+awk -v s="$t_scan" -v g="$t_strings" -v p="$t_pack" -v w="$t_pack_only" -v c="$t_cp" -v r="$rss_scan" -v b="$bytes" 'BEGIN {
+  printf "scan vs strings: %.2fx (target >= 1.5)\n", g / s
+  printf "pack vs cp -r: %.2fx for scan + write, %.2fx for writing alone (target >= 0.5)\n", c / p, c / w
+  printf "scan peak memory: %.0f MB = %.2fx the corpus (target <= 2.5)\n", r / 1024, r * 1024 / b
+}'
+if [ "$kernels" = 1 ]; then "$dir/bench/quorix_kernels" --benchmark_min_time=0.2; fi

@@ -1,0 +1,125 @@
+#include "cli/uCliArgs.h"
+
+#include <cstring>
+
+#include "engine/uEncoding.h"
+
+const char* const CliUsage =
+    "Usage: quorix-cli COMMAND PATH [OPTIONS]\n"
+    "Quorix " QUORIX_VERSION " - finds, exports and rewrites the texts of game data files.\n"
+    "\n"
+    "Commands:\n"
+    "  scan PATH        scan a folder (or a file, or a folder/masks such as data/*.dat;*.bin)\n"
+    "                   and print 'files: F, strings: S, errors: E'\n"
+    "  pack PATH        scan PATH, then write every file anew into --out DIR\n"
+    "                   (default: the scanned folder followed by _new)\n"
+    "\n"
+    "Options:\n"
+    "  --list           scan: first print every string as FILE<TAB>INDEX<TAB>TEXT\n"
+    "  --out DIR        pack: the output folder\n"
+    "  --set KEY=VALUE  set an option by its XML key (StrLenSize, BigEndian, ScanStep, StrAlign,\n"
+    "                   Encoding, MaxFileSize, SearchDepth, ...); VALUE is a decimal integer,\n"
+    "                   or true/false/yes/no for switches; repeatable\n"
+    "  --chars LIST     the code points a text may consist of: hexadecimal code points or\n"
+    "                   ranges, comma-separated (default 0020-007E)\n"
+    "  --config FILE    the configuration file to use\n"
+    "  --quiet          no progress bar, no per-file messages\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 success, 1 warning (such as no text found), 2 error or bad usage.\n";
+
+namespace {
+
+bool ParseHexCodePoint(const std::string& Text, UCS4Char& Value) {
+    if (Text.empty() || Text.size() > 8) return false;
+    Value = 0;
+    for (char C : Text) {
+        int D = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
+        if (D < 0) return false;
+        Value = Value << 4 | UCS4Char(D);
+    }
+    return Value <= 0x10FFFF;
+}
+
+std::string Lower(std::string Text) {
+    for (char& C : Text)
+        if (C >= 'A' && C <= 'Z') C = char(C + 32);
+    return Text;
+}
+
+} // namespace
+
+std::pair<TQXOption, TQXVariant> ParseSetting(const std::string& Text) {
+    size_t Eq = Text.find('=');
+    if (Eq == std::string::npos) throw EUsage("--set " + Text + ": expected KEY=VALUE");
+    std::string Key = Text.substr(0, Eq), Value = Text.substr(Eq + 1);
+    TQXOption Option;
+    if (!FindOptionByXmlKey(Key, Option)) throw EUsage("--set " + Text + ": unknown option key '" + Key + "'");
+    const TQXOptionInfo& Info = OptionInfos()[Option];
+    std::string Word = Lower(Value);
+    if (Info.ValueType == otBool || Info.ValueType == otNone) {
+        if (Word == "true" || Word == "yes") return {Option, true};
+        if (Word == "false" || Word == "no") return {Option, false};
+    }
+    int64_t Number;
+    if (!TryStrToInt64(Value, Number))
+        throw EUsage("--set " + Text + ": '" + Value + "' is not " +
+                     (Info.ValueType == otBool ? "true, false, yes, no or a number" : "a decimal integer"));
+    if (Info.ValueType == otInt || Info.ValueType == otToDo) {
+        if (Number < int64_t(Info.Min) || Number > int64_t(Info.Max))
+            throw EUsage("--set " + Text + ": value out of range " + std::to_string(Info.Min) + ".." +
+                         std::to_string(Info.Max));
+    } else if (Info.ValueType == otEnc) {
+        if (Number < 0 || Number > 0xFFFFFFFFLL || !TQXEncoding::FindCodePage(uint32_t(Number)))
+            throw EUsage("--set " + Text + ": unknown code page " + Value);
+    } else if (Info.ValueType == otChar) {
+        if (Number < 0 || Number > 0x10FFFF) throw EUsage("--set " + Text + ": not a character code");
+    }
+    if (Info.ValueType == otBool) return {Option, Number != 0};
+    return {Option, Number};
+}
+
+TQXCharRangeList ParseCharRanges(const std::string& Text) {
+    TQXCharRangeList Ranges;
+    size_t Start = 0;
+    while (Start <= Text.size()) {
+        size_t Comma = Text.find(',', Start);
+        std::string Item = Text.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start);
+        size_t Dash = Item.find('-');
+        UCS4Char First, Last;
+        bool Ok = Dash == std::string::npos
+                      ? ParseHexCodePoint(Item, First) && ((Last = First), true)
+                      : ParseHexCodePoint(Item.substr(0, Dash), First) && ParseHexCodePoint(Item.substr(Dash + 1), Last);
+        if (!Ok) throw EUsage("--chars: '" + Item + "' is not a hexadecimal code point or range (such as 0020-007E)");
+        Ranges.push_back(TQXCharRange::Create(First, Last));
+        if (Comma == std::string::npos) break;
+        Start = Comma + 1;
+    }
+    return Ranges;
+}
+
+TCliArgs ParseCliArgs(int argc, char** argv) {
+    TCliArgs Args;
+    auto NeedValue = [&](int& i) -> std::string {
+        if (i + 1 >= argc) throw EUsage(std::string(argv[i]) + ": a value is missing");
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string A = argv[i];
+        if (A == "--help" || A == "-h") Args.Help = true;
+        else if (A == "--version") Args.Version = true;
+        else if (A == "--list") Args.List = true;
+        else if (A == "--quiet" || A == "-q") Args.Quiet = true;
+        else if (A == "--out") Args.OutDir = NeedValue(i);
+        else if (A == "--config") Args.ConfigFile = NeedValue(i);
+        else if (A == "--set") Args.Settings.push_back(ParseSetting(NeedValue(i)));
+        else if (A == "--chars") {
+            TQXCharRangeList More = ParseCharRanges(NeedValue(i));
+            Args.Chars.insert(Args.Chars.end(), More.begin(), More.end());
+            Args.HasChars = true;
+        } else if (A.size() > 1 && A[0] == '-') throw EUsage("unknown option '" + A + "'");
+        else if (Args.Command.empty()) Args.Command = A;
+        else Args.Paths.push_back(A);
+    }
+    return Args;
+}
