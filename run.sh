@@ -8,7 +8,7 @@ cmake --build "$dir" -j2 >&2
 demo() {
   out="${TMPDIR:-/tmp}/quorix-demo"
   echo "quorix-cli scan samples --list:"
-  "$dir/quorix-cli" scan "$here/samples" --list | head -n 12
+  { "$dir/quorix-cli" scan "$here/samples" --list || true; } | head -n 12
   echo "..."
   "$dir/quorix-cli" scan "$here/samples"
   echo "quorix-cli pack samples --out $out:"

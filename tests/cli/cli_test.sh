@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# quorix-cli end to end: exit codes, messages naming the input, and the round trip of the samples.
+set -u
+cli=$1
+samples=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+check() { # check NAME EXPECTED_RC ACTUAL_RC [PATTERN FILE]
+  if [ "$2" != "$3" ]; then echo "FAIL $1: exit $3, expected $2"; failures=$((failures + 1)); return; fi
+  if [ $# -ge 5 ] && ! grep -q -- "$4" "$5"; then
+    echo "FAIL $1: output lacks '$4':"; cat "$5"; failures=$((failures + 1))
+  fi
+}
+
+"$cli" scan "$samples" > "$work/out" 2>&1; check "scan samples" 0 $? "files: 3, strings: 505, errors: 0" "$work/out"
+"$cli" scan "$samples" --list > "$work/list" 2>&1; check "scan --list" 0 $?
+[ "$(grep -c $'\t' "$work/list")" = 505 ] || { echo "FAIL --list: expected 505 lines"; failures=$((failures + 1)); }
+cp -r "$samples" "$work/in"
+"$cli" pack "$work/in" --quiet > "$work/out" 2>&1; check "pack" 0 $?
+diff -r "$work/in" "$work/in_new" > /dev/null || { echo "FAIL pack: output differs from the samples"; failures=$((failures + 1)); }
+
+printf 'not a string' > "$work/in/zz.dat"
+"$cli" scan "$work/in" --set MaxFileSize=8200 > "$work/out" 2>&1
+check "size limit" 0 $? "#FileSizeLimit# $work/in/level2.assets" "$work/out"
+"$cli" scan "$work/in" --set MaxFileSize=8200 --quiet > "$work/out" 2>&1
+grep -q "#FileSizeLimit#" "$work/out" && { echo "FAIL --quiet printed per-file messages"; failures=$((failures + 1)); }
+
+"$cli" scan "$work/missing" > "$work/out" 2>&1; check "missing folder" 2 $? "$work/missing" "$work/out"
+"$cli" scan "$samples" --set NoSuchKey=1 > "$work/out" 2>&1; check "unknown key" 2 $? "NoSuchKey" "$work/out"
+"$cli" scan "$samples" --set StrAlign=5000 > "$work/out" 2>&1; check "out of range" 2 $? "StrAlign=5000" "$work/out"
+"$cli" scan "$samples" --chars 0041-zz > "$work/out" 2>&1; check "bad chars" 2 $? "0041-zz" "$work/out"
+"$cli" scan "$samples" --chars 0030-0039 > "$work/out" 2>&1
+check "nothing found" 1 $? "Text meeting specified conditions not found." "$work/out"
+before=$(ls -R "$work/in" | md5sum)
+"$cli" pack "$work/in" --out "$work/in" > "$work/out" 2>&1; check "output holds source" 2 $? "holds the source file" "$work/out"
+[ "$(ls -R "$work/in" | md5sum)" = "$before" ] || { echo "FAIL a refused pack wrote files"; failures=$((failures + 1)); }
+
+echo "$failures failure(s)"
+[ "$failures" = 0 ]
