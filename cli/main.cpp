@@ -75,9 +75,11 @@ void Configure(TQXList& List, const TCliArgs& Args) {
 }
 
 int Run(const TCliArgs& Args) {
-    if (Args.Command != "scan" && Args.Command != "pack")
-        throw EUsage("unknown command '" + Args.Command + "' (scan or pack)");
-    if (Args.Paths.size() != 1) throw EUsage(Args.Command + ": expects one PATH");
+    const bool Export = Args.Command == "export";
+    if (Args.Command != "scan" && Args.Command != "pack" && !Export)
+        throw EUsage("unknown command '" + Args.Command + "' (scan, pack or export)");
+    if (Export && Args.Paths.size() != 2) throw EUsage("export: expects PATH and CSVFILE");
+    if (!Export && Args.Paths.size() != 1) throw EUsage(Args.Command + ": expects one PATH");
     if (!Args.OutDir.empty() && Args.Command != "pack") throw EUsage("--out: only pack writes files");
     if (!Args.ConfigFile.empty() && !fs::exists(Args.ConfigFile))
         throw EUsage("--config: no such file: " + Args.ConfigFile);
@@ -102,6 +104,15 @@ int Run(const TCliArgs& Args) {
     if (Args.Command == "scan") {
         if (Args.List) PrintList(List);
         PrintSummary(List);
+        return Status;
+    }
+    if (Export) {
+        {
+            TCliProgress Progress(List, !Args.Quiet);
+            List.SaveToCsv(Args.Paths[1]);
+        }
+        PrintSummary(List);
+        if (!Args.Quiet) std::fprintf(stderr, "quorix-cli: exported to %s\n", Args.Paths[1].c_str());
         return Status;
     }
 

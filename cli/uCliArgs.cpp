@@ -13,6 +13,8 @@ const char* const CliUsage =
     "                   and print 'files: F, strings: S, errors: E'\n"
     "  pack PATH        scan PATH, then write every file anew into --out DIR\n"
     "                   (default: the scanned folder followed by _new)\n"
+    "  export PATH CSVFILE  scan PATH, then write its texts to CSVFILE for translation and\n"
+    "                   everything else to CSVFILE's .bin side file\n"
     "\n"
     "Options:\n"
     "  --list           scan: first print every string as FILE<TAB>INDEX<TAB>TEXT\n"

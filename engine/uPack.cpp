@@ -54,6 +54,11 @@ fs::path Canonical(const std::string& Name) {
 
 } // namespace
 
+void TQXList::WriteField(std::string& Dest, uint64_t Value) const {
+    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
+    AppendField(Dest, Value, O.S, O.BigEndian);
+}
+
 void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item) const {
     const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
     if (Item.MultiCount > 0) AppendField(Dest, uint64_t(Item.MultiCount), O.S, O.BigEndian);

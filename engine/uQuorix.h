@@ -234,6 +234,12 @@ public:
     void WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item);
     // Appends the binary form of Item's string (count, empty fields, length, data, padding).
     void WriteTextBinary(std::string& Dest, const TQXText& Item) const;
+    // Appends one length-sized field (a length or an array count) in the configured byte order.
+    void WriteField(std::string& Dest, uint64_t Value) const;
+
+    // --- CSV exchange ---
+    // Writes the texts to a CSV file and everything else to its ".bin" side file (or inline).
+    void SaveToCsv(const std::string& FileName);
 
     // Events, each called only when assigned.
     TQXOptionChangeEvent OnOptionsChange;

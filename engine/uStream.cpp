@@ -69,14 +69,20 @@ void TQXInputFile::ReadAt(int64_t Offset, void* Dest, size_t Size) const {
     }
 }
 
-TQXOutputFile::TQXOutputFile(const std::string& FileName) : FFileName(FileName) {
-    FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileName(FileName) {
+    if (Mode == Whole) {
+        FTempName = FileName + ".~" + std::to_string(::getpid()) + ".tmp";
+        FHandle = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else {
+        FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
     if (FHandle < 0) throw FileError(FileName);
     FBuffer.reserve(1 << 20);
 }
 
 TQXOutputFile::~TQXOutputFile() {
     if (FHandle >= 0) ::close(FHandle);
+    if (!FTempName.empty()) ::unlink(FTempName.c_str()); // not committed by Close
 }
 
 void TQXOutputFile::Flush() {
@@ -124,4 +130,8 @@ void TQXOutputFile::Close() {
     int Handle = FHandle;
     FHandle = -1;
     if (::close(Handle) != 0) throw FileError(FFileName);
+    if (!FTempName.empty()) {
+        if (::rename(FTempName.c_str(), FFileName.c_str()) != 0) throw FileError(FFileName);
+        FTempName.clear();
+    }
 }

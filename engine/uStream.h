@@ -59,9 +59,12 @@ private:
 };
 
 // A file created (emptied) for writing with its own buffer; throws std::system_error naming the file.
+// Whole: the bytes go to a temporary file beside the target, renamed over it by Close, so that a
+// crash or a full disk never leaves a truncated file; without Close the temporary file is removed.
 class TQXOutputFile {
 public:
-    explicit TQXOutputFile(const std::string& FileName);
+    enum TMode { Direct, Whole };
+    explicit TQXOutputFile(const std::string& FileName, TMode Mode = Direct);
     ~TQXOutputFile();
     TQXOutputFile(const TQXOutputFile&) = delete;
     TQXOutputFile& operator=(const TQXOutputFile&) = delete;
@@ -83,5 +86,6 @@ private:
     int FHandle = -1;
     int64_t FWritten = 0;
     std::string FFileName;
+    std::string FTempName; // Whole mode: where the bytes go until Close
     std::string FBuffer;
 };

@@ -1,0 +1,396 @@
+// Export of the found texts to a CSV file, with every other byte of the files in a side file
+// (or inline), so that CSV and side file together describe the data files completely.
+#include <map>
+#include <memory>
+
+#include "csv/uCsvFormat.h"
+#include "csv/uEscSeq.h"
+#include "engine/uQuorix.h"
+
+namespace {
+
+constexpr uint32_t NoItem = 0xFFFFFFFF;
+constexpr int32_t NoCount = -2, ContinuationCount = -1;
+
+// One CSV row, kept small: millions of them are held until the table's width is known.
+struct TRow {
+    int32_t Record = -1;         // the file it belongs to, -1 for a continuation row
+    int32_t CountField = NoCount; // the "C" field: none, alone, or with the array count
+    int64_t SideLength = -1;     // the "L" field: bytes of the raw block in the side file
+    uint32_t CellStart = 0;      // its text cells in the cell list
+    uint32_t CellCount = 0;
+    uint64_t InlineStart = 0;    // its inline raw bytes (as hex) in the inline text
+    uint32_t InlineSize = 0;
+};
+
+std::string Hex(uint64_t Value, int MinDigits) {
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string Text;
+    do {
+        Text.insert(Text.begin(), Digits[Value & 15]);
+        Value >>= 4;
+    } while (Value);
+    if (int(Text.size()) < MinDigits) Text.insert(0, size_t(MinDigits) - Text.size(), '0');
+    return Text;
+}
+
+} // namespace
+
+// The export's working state; one instance per call.
+class TQXCsvExport {
+public:
+    TQXCsvExport(TQXList& List, const std::string& FileName) : L(List), FFileName(FileName) {
+        const TQXOptionData& O = L.Options();
+        FExtBin = O.Bool(qxoCsvExtBin);
+        FEscSeq = O.Bool(qxoCsvEscSeq);
+        FMultiCol = O.Bool(qxoCsvMultiCol);
+        FMultiColLen = O.Bool(qxoCsvMultiColLen);
+        FIndexCol = O.Bool(qxoCsvIndexCol);
+        FS = int(O.Int(qxoStrLenSize));
+        FFilterOn = L.FilterOn();
+    }
+
+    void Run();
+
+private:
+    bool Filtered(uint32_t i) const { return FFilterOn && L.TextList()[i].IsFiltered(); }
+    bool Exported(uint32_t i) const { return !Filtered(i); }
+    const TQXText& Item(uint32_t i) const { return L.TextList()[i]; }
+    TRow& StartRow(int Record) {
+        FRows.push_back(TRow{});
+        FRows.back().Record = Record;
+        FRows.back().CellStart = uint32_t(FCells.size());
+        return FRows.back();
+    }
+    void AddCell(uint32_t ItemIndex) {
+        FCells.push_back(ItemIndex);
+        ++FRows.back().CellCount;
+    }
+    const TQXInputFile* Source(int Record, uint32_t ItemIndex);
+    void RawBlock(int Record, uint32_t From, uint32_t To, bool WithCount, int64_t& SideLength, std::string* Inline);
+    void RowBlock(int Record, uint32_t From, uint32_t To, bool WithCount) {
+        TRow& Row = FRows.back();
+        std::string Bytes;
+        RawBlock(Record, From, To, WithCount, Row.SideLength, FExtBin ? nullptr : &Bytes);
+        if (!Bytes.empty()) {
+            std::string HexText = BytesToHexStr(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), "0x");
+            Row.InlineStart = FInline.size();
+            Row.InlineSize = uint32_t(HexText.size());
+            FInline += HexText;
+        }
+    }
+    bool ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint32_t& RowsAfterEndMark);
+    void ExportFile(int Record);
+    void Write();
+    void Progress() {
+        if (++FSteps >= 4096) FlushProgress();
+    }
+    void FlushProgress() {
+        if (FSteps && L.OnProgress) L.OnProgress(FSteps);
+        FSteps = 0;
+    }
+
+    TQXList& L;
+    std::string FFileName;
+    bool FExtBin, FEscSeq, FMultiCol, FMultiColLen, FIndexCol, FFilterOn;
+    int FS;
+    std::vector<TRow> FRows;
+    std::vector<uint32_t> FCells;   // item indices, NoItem for an empty cell
+    std::string FInline;            // the hexadecimal texts of inline raw blocks
+    std::map<size_t, std::string> FTails; // row -> tail cell
+    std::unique_ptr<TQXOutputFile> FSide;
+    std::unique_ptr<TQXInputFile> FDataFile;
+    int FDataFileRecord = -1;
+    std::map<int, std::unique_ptr<TQXInputFile>> FSideSources;
+    int64_t FPendingTrail = -1, FPendingLead = -1;
+    int64_t FSteps = 0;
+    std::string FScratch;
+};
+
+const TQXInputFile* TQXCsvExport::Source(int Record, uint32_t ItemIndex) {
+    int Slot = Item(ItemIndex).BinFileIndex;
+    const std::string& Name = L.GetSourceFileName(Record, ItemIndex);
+    if (Slot < 0 || size_t(Slot) >= L.BinFiles().size()) {
+        if (FDataFileRecord != Record) {
+            FDataFile = std::make_unique<TQXInputFile>(Name);
+            FDataFile->Cache();
+            FDataFileRecord = Record;
+        }
+        return FDataFile.get();
+    }
+    auto& Side = FSideSources[Slot];
+    if (!Side) Side = std::make_unique<TQXInputFile>(Name);
+    return Side.get();
+}
+
+void TQXCsvExport::RawBlock(int Record, uint32_t From, uint32_t To, bool WithCount, int64_t& SideLength,
+                            std::string* Inline) {
+    std::string& B = FScratch;
+    B.clear();
+    auto Zeros = [&](int64_t Fields) {
+        if (Fields > 0) B.append(size_t(Fields) * size_t(FS), '\0');
+    };
+    auto Chunk = [&](uint32_t i) {
+        const TQXText& T = Item(i);
+        if (T.Length <= 0) return;
+        const TQXInputFile* Src = Source(Record, i);
+        size_t At = B.size();
+        B.resize(At + size_t(T.Length));
+        Src->ReadAt(T.Offset, B.data() + At, size_t(T.Length));
+    };
+    if (FPendingTrail >= 0) {
+        Zeros(FPendingTrail);
+        FPendingTrail = -1;
+    } else {
+        Zeros(Item(From - 1).TrailNull);
+    }
+    for (uint32_t i = From; i < To; ++i) {
+        Chunk(i);
+        if (FPendingLead >= 0 && i == From) {
+            TQXText Copy(TQXString::Borrow(Item(i).Value), 0, 0, int32_t(FPendingLead), Item(i).MultiCount,
+                         Item(i).TrailNull, 0);
+            FPendingLead = -1;
+            L.WriteTextBinary(B, Copy);
+        } else {
+            L.WriteTextBinary(B, Item(i));
+        }
+    }
+    Chunk(To);
+    if (WithCount) {
+        const TQXText& T = Item(To);
+        if (T.MultiCount > 0) L.WriteField(B, uint64_t(T.MultiCount));
+        if (FPendingLead >= 0) {
+            Zeros(FPendingLead);
+            FPendingLead = -1;
+        } else {
+            Zeros(T.LeadNull);
+        }
+    }
+    if (B.empty()) return;
+    if (Inline) {
+        *Inline = B;
+    } else {
+        FSide->Write(B);
+        SideLength = int64_t(B.size());
+    }
+}
+
+bool TQXCsvExport::ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint32_t& RowsAfterEndMark) {
+    const TQXData& R = L[Record];
+    const uint32_t First = g;
+    const int64_t M = Item(First).MultiCount;
+    uint32_t Last = First;
+    int64_t Slots = Item(First).LeadNull + 1;
+    while (Last + 1 < R.FStopIndex && Item(Last + 1).Length == 0 && Item(Last + 1).MultiCount == 0) {
+        ++Last;
+        Slots += Item(Last).LeadNull + 1;
+    }
+    const int64_t F = ((Slots + Item(Last).TrailNull) / M) * M;
+    if (F == 0 || F <= Item(First).LeadNull) return false;
+
+    std::vector<uint32_t> Array(size_t(F), NoItem);
+    int64_t p = Item(First).LeadNull;
+    bool AllFiltered = true;
+    bool ReachedLast = false;
+    while (p < F) {
+        Array[size_t(p)] = g;
+        AllFiltered = AllFiltered && Filtered(g);
+        ++p;
+        ++g;
+        Progress();
+        if (g - 1 == Last) {
+            ReachedLast = true;
+            break;
+        }
+        p += Item(g).LeadNull;
+    }
+    if (!Filtered(First - 1)) RunStart = First;
+    if (FFilterOn && AllFiltered) return true; // consumed; its items travel in the run
+
+    StartRow(Record).CountField = int32_t(M);
+    RowBlock(Record, RunStart, First, false);
+    RunStart = g;
+    size_t EndMark = SIZE_MAX;
+    if (g == R.FStopIndex) EndMark = FRows.size();
+    if (ReachedLast && p < F && Item(g - 1).TrailNull > 0) FPendingTrail = Item(g - 1).TrailNull + p - F;
+    if (!ReachedLast && p - Item(g).LeadNull < F) FPendingLead = p - F;
+
+    const int64_t n = F / M;
+    for (int64_t k = 0; k < n; ++k) {
+        for (int64_t t = 0; t < M; ++t) AddCell(Array[size_t(k + t * n)]);
+        if (k < n - 1) StartRow(-1).CountField = ContinuationCount;
+    }
+    if (EndMark != SIZE_MAX) {
+        RowsAfterEndMark = uint32_t(FRows.size() - EndMark);
+    } else if (g < R.FStopIndex && Exported(g) && Item(g).Length == 0 && Item(g).LeadNull == 0 &&
+               Item(g).MultiCount == 0) {
+        StartRow(Record);
+    }
+    return true;
+}
+
+void TQXCsvExport::ExportFile(int Record) {
+    const TQXData& R = L[Record];
+    uint32_t g = R.FStartIndex, RunStart = R.FStartIndex, RowsAfterEnd = 0;
+    const size_t RowsBefore = FRows.size();
+    while (g != R.FStopIndex) {
+        if (!FMultiCol) {
+            if (FFilterOn) {
+                if (!Filtered(g - 1)) RunStart = g;
+                if (Exported(g)) {
+                    StartRow(Record);
+                    RowBlock(Record, RunStart, g, true);
+                    AddCell(g);
+                }
+            } else {
+                StartRow(Record);
+                RowBlock(Record, g, g, true);
+                AddCell(g);
+            }
+            ++g;
+            Progress();
+            continue;
+        }
+        if (FMultiColLen && Item(g).MultiCount > 0 && ArrayBlock(Record, g, RunStart, RowsAfterEnd)) continue;
+        do {
+            if (FFilterOn && !Filtered(g - 1)) RunStart = g;
+            if (Exported(g)) {
+                const TQXText& T = Item(g);
+                bool NewRow = (FFilterOn && Filtered(g - 1)) || T.Length != 0 || T.LeadNull != 0 ||
+                              T.MultiCount > 0 || g == R.FStartIndex || FRows.size() == RowsBefore;
+                if (NewRow) {
+                    StartRow(Record);
+                    RowBlock(Record, FFilterOn ? RunStart : g, g, true);
+                }
+                AddCell(g);
+            }
+            ++g;
+            Progress();
+        } while (g != R.FStopIndex && Item(g).MultiCount == 0);
+    }
+    // The file's tail goes to its last row, or to the first row of a final array block.
+    if (FRows.size() == RowsBefore) return; // nothing of this file was exported
+    const size_t TailRow = FRows.size() - RowsAfterEnd - 1;
+    int64_t SideLength = -1;
+    std::string Bytes;
+    if (FFilterOn) {
+        if (!Filtered(g - 1)) RunStart = g;
+        RawBlock(Record, RunStart, R.FStopIndex, true, SideLength, FExtBin ? nullptr : &Bytes);
+    } else {
+        RawBlock(Record, R.FStopIndex, R.FStopIndex, true, SideLength, FExtBin ? nullptr : &Bytes);
+    }
+    if (SideLength >= 0) FTails[TailRow] = "L:" + Hex(uint64_t(SideLength), 2);
+    else if (!Bytes.empty()) FTails[TailRow] = BytesToHexStr(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), "0x");
+}
+
+void TQXCsvExport::Run() {
+    if (FExtBin) {
+        std::string SideName = FFileName;
+        size_t Dot = SideName.find_last_of("./");
+        if (Dot != std::string::npos && SideName[Dot] == '.') SideName.resize(Dot);
+        SideName += ".bin";
+        FSide = std::make_unique<TQXOutputFile>(SideName, TQXOutputFile::Whole);
+        const TQXOptionData& O = L.Options();
+        uint32_t CodePage = uint32_t(O.Int(qxoEncoding));
+        uint8_t Header[16] = {'Q', 'X', 'B', 'D', 1, 0, 16, 0, 0, 0};
+        Header[10] = uint8_t(CodePage & 0xFF);
+        Header[11] = uint8_t(CodePage >> 8);
+        Header[12] = uint8_t((O.Int(qxoScanStep) << 4) + (O.Int(qxoStrLenSize) & 15));
+        Header[13] = uint8_t((O.Bool(qxoStrLenInChars) ? 128 : 0) | (O.Bool(qxoStrLenWithNull) ? 64 : 0) |
+                             (((O.Int(qxoStrAlign) - 1) << 2) & 60) | (O.Bool(qxoStrAlignIsNull) ? 2 : 0) |
+                             (O.Bool(qxoContainSize) ? 1 : 0));
+        FSide->Write(Header, sizeof Header);
+    }
+    for (int f = 0; f < L.Count(); ++f)
+        if (L[f].Error == qxeNone) ExportFile(f);
+    FlushProgress();
+    Write();
+    if (FSide) FSide->Close();
+}
+
+void TQXCsvExport::Write() {
+    const TQXOptionData& O = L.Options();
+    const uint32_t CodePage = uint32_t(O.Int(qxoCsvEncod));
+    auto Encoding = TQXEncoding::ForCodePage(CodePage); // an unknown code page ends the export here
+    char32_t Delimiter = char32_t(O.Int(qxoCsvDelim));
+    const char32_t Quote = char32_t(O.Int(qxoCsvQuote));
+    if (Delimiter == 0) // the table's automatic rule
+        Delimiter = CodePage == 65001 || Encoding->MaxCharSize() == 1 ? LocaleListSeparator() : U'\t';
+
+    size_t Width = 0;
+    for (const TRow& Row : FRows) Width = std::max<size_t>(Width, (FIndexCol ? 2 : 1) + Row.CellCount);
+
+    TQXOutputFile Out(FFileName, TQXOutputFile::Whole);
+    Out.Write(std::string(CsvByteOrderMark(CodePage)));
+    std::string Line, Delim, Cell, Encoded;
+    CsvAppendChar(Delim, Delimiter);
+    auto Put = [&](std::string_view Text, bool Last) {
+        CsvQuoteCell(Line, Text, Delimiter, Quote, false);
+        if (!Last) Line += Delim;
+    };
+    std::vector<std::string> ShortNames(size_t(L.Count()));
+    for (int f = 0; f < L.Count(); ++f) ShortNames[size_t(f)] = L.GetShortFileName(f);
+    for (size_t r = 0; r < FRows.size(); ++r) {
+        const TRow& Row = FRows[r];
+        size_t Column = 0;
+        if (FIndexCol) {
+            Put(std::to_string(r + 1), false);
+            ++Column;
+        }
+        Put(Row.Record >= 0 ? std::string_view(ShortNames[size_t(Row.Record)]) : std::string_view(), false);
+        ++Column;
+        for (uint32_t c = 0; c < Row.CellCount; ++c, ++Column) {
+            uint32_t ItemIndex = FCells[Row.CellStart + c];
+            std::string_view Text = ItemIndex == NoItem ? std::string_view() : Item(ItemIndex).Value.View();
+            if (FEscSeq && !Text.empty()) {
+                Cell = StrToEscSeq(Text);
+                Text = Cell;
+            }
+            Put(Text, false);
+        }
+        for (; Column < Width; ++Column) Put({}, false);
+        // The raw cell: the C and L fields, and the inline bytes.
+        Cell.clear();
+        if (Row.CountField == ContinuationCount) {
+            Cell += 'C';
+        } else if (Row.CountField > 0) {
+            Cell += "C:";
+            Cell += std::to_string(Row.CountField);
+        }
+        if (Row.SideLength >= 0) {
+            if (!Cell.empty()) Cell += '|';
+            Cell += "L:";
+            Cell += Hex(uint64_t(Row.SideLength), 2);
+        }
+        if (Row.InlineSize) {
+            if (!Cell.empty()) Cell += '|';
+            Cell.append(FInline, Row.InlineStart, Row.InlineSize);
+        }
+        Put(Cell, false);
+        auto Tail = FTails.find(r);
+        Put(Tail == FTails.end() ? std::string_view() : std::string_view(Tail->second), true);
+        if (r + 1 < FRows.size()) Line += "\r\n";
+        if (Line.size() >= (1u << 20) || r + 1 == FRows.size()) {
+            if (CodePage == 65001) {
+                Out.Write(Line);
+            } else {
+                Encoded.clear();
+                Encoding->Encode(Line, Encoded);
+                Out.Write(Encoded);
+            }
+            Line.clear();
+        }
+    }
+    Out.Close();
+}
+
+void TQXList::SaveToCsv(const std::string& FileName) {
+    struct TStopGuard {
+        TQXList& List;
+        ~TStopGuard() {
+            if (List.OnStopProgressWUD) List.OnStopProgressWUD(List.Count());
+        }
+    } Guard{*this};
+    if (OnStartProgress) OnStartProgress(GetTextCount(true));
+    TQXCsvExport(*this, FileName).Run();
+}

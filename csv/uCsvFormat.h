@@ -1,0 +1,22 @@
+#pragma once
+// The pieces of the CSV format shared by the table and the export: quoting a cell, the
+// byte-order marks, and the list separator of the user's locale.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends Cell to Out as a CSV cell: quote characters doubled; enclosed in quotes when AlwaysQuote
+// or when the cell holds the delimiter, the quote character, CR or LF. Characters are code points.
+void CsvQuoteCell(std::string& Out, std::string_view Cell, char32_t Delimiter, char32_t Quote, bool AlwaysQuote);
+
+// The byte-order mark of a code page: UTF-8, UTF-16 LE and BE have one; others "".
+std::string_view CsvByteOrderMark(uint32_t CodePage);
+
+// Detects a UTF-8 or UTF-16 byte-order mark at the start of Data: its code page, or 0.
+uint32_t CsvDetectByteOrderMark(std::string_view Data, size_t& MarkSize);
+
+// The list separator of the user's locale: ';' where the decimal separator is a comma, else ','.
+char32_t LocaleListSeparator();
+
+// Appends a code point as UTF-8.
+void CsvAppendChar(std::string& Out, char32_t C);
