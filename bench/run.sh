@@ -50,6 +50,11 @@ t_pack=$(best_of 3 sh -c "rm -rf '$work/pack' && '$cli' pack '$corpus' --out '$w
 t_pack_only=$(awk -v a="$t_pack" -v b="$t_scan" 'BEGIN {d = a - b; if (d < 0.01) d = 0.01; print d}')
 if ! diff -rq "$corpus" "$work/pack" > /dev/null; then echo "pack did not reproduce the corpus" >&2; exit 1; fi
 
+t_export=$(best_of 3 "$cli" export "$corpus" "$work/corpus.csv" "${opts[@]}")
+out_bytes=$(( $(stat -c %s "$work/corpus.csv") + $(stat -c %s "$work/corpus.bin") ))
+t_export_only=$(awk -v a="$t_export" -v b="$t_scan" 'BEGIN {d = a - b; if (d < 0.01) d = 0.01; print d}')
+out_rate() { awk -v b="$out_bytes" -v t="$1" 'BEGIN {if (t <= 0) t = 0.01; printf "%.0f", b / 1e6 / t}'; }
+
 summary=$("$cli" scan "$corpus" "${opts[@]}")
 echo "corpus: $mb MB in $(find "$corpus" -type f | wc -l) files; $summary"
 printf '%-34s %8s %8s\n' "command" "seconds" "MB/s"
@@ -59,6 +64,9 @@ printf '%-34s %8s %8s\n' "quorix-cli scan --chars 0020-007E" "$t_scan" "$(rate "
 printf '%-34s %8s %8s\n' "cp -r" "$t_cp" "$(rate "$t_cp")"
 printf '%-34s %8s %8s\n' "quorix-cli pack (scan + write)" "$t_pack" "$(rate "$t_pack")"
 printf '%-34s %8s %8s\n' "  of which writing" "$t_pack_only" "$(rate "$t_pack_only")"
+echo "export writes $(awk -v b="$out_bytes" 'BEGIN {printf "%.1f", b / 1e6}') MB of CSV (UTF-16) and side file; MB/s below are of those bytes"
+printf '%-34s %8s %8s\n' "quorix-cli export (scan + write)" "$t_export" "$(out_rate "$t_export")"
+printf '%-34s %8s %8s\n' "  of which writing" "$t_export_only" "$(out_rate "$t_export_only")"
 awk -v s="$t_scan" -v g="$t_strings" -v p="$t_pack" -v w="$t_pack_only" -v c="$t_cp" -v r="$rss_scan" -v b="$bytes" 'BEGIN {
   printf "scan vs strings: %.2fx (target >= 1.5)\n", g / s
   printf "pack vs cp -r: %.2fx for scan + write, %.2fx for writing alone (target >= 0.5)\n", c / p, c / w

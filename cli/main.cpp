@@ -1,6 +1,7 @@
 // quorix-cli: the batch front end of the Quorix engine.
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <system_error>
 
@@ -62,16 +63,28 @@ void PrintList(TQXList& List) {
             Line += std::to_string(i);
             Line += '\t';
             Line += StrToEscSeq(List.TextList()[Record.FStartIndex + i].Value);
+            if (List.GetIsFiltred(f, int(i))) Line += "\tfiltered";
             Line += '\n';
             std::fwrite(Line.data(), 1, Line.size(), stdout);
         }
     }
 }
 
+std::string ReadTextFile(const std::string& Name, const char* What) {
+    std::ifstream In(Name, std::ios::binary);
+    if (!In) throw EUsage(std::string(What) + ": cannot read " + Name);
+    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+}
+
 void Configure(TQXList& List, const TCliArgs& Args) {
     SeedBasicCategories(List.CharList());
     List.CharList().SetCharRange(Args.HasChars ? Args.Chars : TQXCharRangeList{TQXCharRange::Create(0x20, 0x7E)});
     for (const auto& [Option, Value] : Args.Settings) List.Options().SetValue(Option, Value);
+    if (!Args.FilterFile.empty()) {
+        if (!List.FilterList().LoadFromText(ReadTextFile(Args.FilterFile, "--filter-file")))
+            throw EUsage("--filter-file: no \"Filter\" element in " + Args.FilterFile);
+        List.SetFilterOn(true);
+    }
 }
 
 int Run(const TCliArgs& Args) {

@@ -25,6 +25,10 @@ const char* const CliUsage =
     "  --chars LIST     the code points a text may consist of: hexadecimal code points or\n"
     "                   ranges, comma-separated (default 0020-007E)\n"
     "  --config FILE    the configuration file to use\n"
+    "  --filter NAME    switch the filter on with the filter list stored under NAME\n"
+    "                   (\"\" for the working list)\n"
+    "  --filter-file FILE  switch the filter on with the \"Filter\" element in FILE;\n"
+    "                   with --list, filtered strings end in a fourth field 'filtered'\n"
     "  --quiet          no progress bar, no per-file messages\n"
     "  --help, --version\n"
     "\n"
@@ -114,6 +118,8 @@ TCliArgs ParseCliArgs(int argc, char** argv) {
         else if (A == "--quiet" || A == "-q") Args.Quiet = true;
         else if (A == "--out") Args.OutDir = NeedValue(i);
         else if (A == "--config") Args.ConfigFile = NeedValue(i);
+        else if (A == "--filter") Args.FilterName = NeedValue(i);
+        else if (A == "--filter-file") Args.FilterFile = NeedValue(i);
         else if (A == "--set") Args.Settings.push_back(ParseSetting(NeedValue(i)));
         else if (A == "--chars") {
             TQXCharRangeList More = ParseCharRanges(NeedValue(i));

@@ -21,6 +21,8 @@ struct TCliArgs {
     TQXCharRangeList Chars;                                // from --chars
     bool HasChars = false;
     std::string ConfigFile;
+    std::string FilterName;  // --filter: a stored filter list
+    std::string FilterFile;  // --filter-file: a file holding a "Filter" element
     std::string OutDir;
     bool List = false;
     bool Quiet = false;

@@ -88,4 +88,5 @@ void TQXList::ScanPath(const std::string& Path, bool Append) {
         }
     }
     if (FTextList.Count() == 1) throw EQuorix(QXStrings::STextNotFound);
+    if (FFilterOn) Filter(FOptions.Bool(qxoRunTimeFilter));
 }

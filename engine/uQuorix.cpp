@@ -141,7 +141,7 @@ int64_t TQXList::ReadBinFileHeader(const std::string& FileName) {
 
 void TQXList::SetFilterOn(bool Value) {
     if (Value == FFilterOn) return;
-    // Filtering itself arrives with the filter subsystem; switching on marks nothing until then.
+    if (Value) Filter(false); // an error leaves the switch off
     FFilterOn = Value;
 }
 

@@ -237,6 +237,11 @@ public:
     // Appends one length-sized field (a length or an array count) in the configured byte order.
     void WriteField(std::string& Dest, uint64_t Value) const;
 
+    // --- Filtering ---
+    // Recomputes every filter mark; OnlyNeigbor applies only neighbour filters. A regular-expression
+    // error ends it (later items stay cleared).
+    void Filter(bool OnlyNeigbor);
+
     // --- CSV exchange ---
     // Writes the texts to a CSV file and everything else to its ".bin" side file (or inline).
     void SaveToCsv(const std::string& FileName);
@@ -251,6 +256,8 @@ public:
 
 private:
     void OptionsChange(uint8_t Option, bool IsSave);
+    void ApplyFilters(uint32_t ItemIndex, int FileIndex, bool OnlyNeigbor);
+    void MarkNeighbours(const TQXFilterData& Filter, uint32_t ItemIndex, int FileIndex);
     // The option values of the scan loop, refreshed when the option model changed.
     const TQXScanOptions& ScanOptions();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);

@@ -1,29 +1,146 @@
 #pragma once
-// The filter list the engine owns. Patterns, matching and their XML form come with the filter
-// subsystem; until then the list holds no filters, so it marks nothing.
+// Filter patterns: one pattern with its matching options per filter, the ordered filter list, its
+// per-file work list, and the XML forms of a list.
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class TQXFilterData;
+#include <pugixml.hpp>
 
-// Option is a filter value ordinal, or 255 when the list itself changed.
+#include "engine/uQuorixOptions.h"
+#include "engine/uVariant.h"
+
+// Value ordinals of a filter.
+enum TQXFilter : uint8_t {
+    qxfPattern, qxfChecked, qxfCase, qxfWhole, qxfRegEx, qxfNeigbor, qxfNeigborMain, qxfNeigborTween, qxfFileMask
+};
+inline constexpr int QXFilterValueCount = 9;
+// In change events: the list itself changed.
+inline constexpr uint8_t QXFilterListChanged = 255;
+
+// A set of filter options (bit n for ordinal n).
+using TQXFilterOptions = uint16_t;
+inline constexpr TQXFilterOptions FilterOption(TQXFilter Option) { return TQXFilterOptions(1u << Option); }
+
 using TQXFilterChangeEvent = std::function<void(uint8_t Option)>;
+
+// A regular expression that does not compile, or an empty one.
+class ERegExError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// A value read from XML that does not convert to its option's type.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Descriptions of qxfCase .. qxfFileMask, indexed by ordinal (entries 0 and 1 are empty).
+const std::array<TQXOptionInfo, QXFilterValueCount>& FilterOptionInfos();
+extern const char* const FilterOptionXmlKeys[QXFilterValueCount];
+// The top-level filter options in display order.
+extern const TQXFilter FilterTopOptions[5];
+
+// Whether a file name matches a filter's mask: * and ?, bracketed sets ([a-z], [!0-9]),
+// letters compared ignoring case; "*.*" matches every name.
+bool MatchesFilterMask(std::string_view Name, std::string_view Mask);
+
+struct TQXCompiledRegEx;
+
+class TQXFilterData {
+public:
+    // Pattern with every option at its default.
+    TQXFilterData(std::string Pattern, bool Enabled) : TQXFilterData(std::move(Pattern), 0, {}, Enabled) {}
+    // Options in Options take the next element of Values in order (true for a missing Boolean,
+    // the default otherwise); the others their defaults. No event.
+    TQXFilterData(std::string Pattern, TQXFilterOptions Options, std::vector<TQXVariant> Values, bool Enabled);
+    // All nine values empty (for readers that set each one).
+    TQXFilterData() = default;
+    ~TQXFilterData();
+    TQXFilterData(const TQXFilterData&) = delete;
+    TQXFilterData& operator=(const TQXFilterData&) = delete;
+
+    const TQXVariant& GetOption(TQXFilter Option) const { return FValues[Option]; }
+    // Stores Value and fires the change event when it differs from the stored value.
+    void SetOption(TQXFilter Option, const TQXVariant& Value);
+    // Stores without comparing and without an event (readers).
+    void StoreOption(TQXFilter Option, const TQXVariant& Value) { FValues[Option] = Value; }
+    std::string Pattern() const { return FValues[qxfPattern].AsString(); }
+    void SetPattern(const std::string& Value) { SetOption(qxfPattern, Value); }
+    bool Checked() const;
+    void SetChecked(bool Value) { SetOption(qxfChecked, Value); }
+
+    // Whether the pattern matches Text under the options; throws ERegExError or EConvertError.
+    bool GetMainFiltered(std::string_view Text) const;
+    // False for an empty FileName; otherwise the mask test of its name part, then GetMainFiltered.
+    bool GetFilteredWithFileName(std::string_view Text, std::string_view FileName) const;
+
+    // Typed readings of the stored values; throw EConvertError for text that does not convert.
+    bool BoolOption(TQXFilter Option) const;
+    int64_t Neigbor() const;
+
+    TQXFilterChangeEvent FOnChange;
+
+private:
+    void DoChange(uint8_t Option) {
+        if (FOnChange) FOnChange(Option);
+    }
+    TQXVariant FValues[QXFilterValueCount];
+    // The compiled expression, reused until the pattern or its options change.
+    mutable std::unique_ptr<TQXCompiledRegEx> FRegEx;
+};
 
 class TQXFilterList {
 public:
-    // Builds the work list for one file: the enabled filters whose file mask matches it.
-    void PrepareWork(const std::string& FileName) { (void)FileName; FWorkList.clear(); }
-    // Whether any filter of the work list marks Text by its main pattern.
-    bool WorkMatches(std::string_view Text) const { (void)Text; return false; }
+    int Count() const { return int(FItems.size()); }
+    TQXFilterData& operator[](int Index) { return *FItems.at(size_t(Index)); }
+    const TQXFilterData& operator[](int Index) const { return *FItems.at(size_t(Index)); }
+
+    // Appends a filter with all values empty; no event.
+    TQXFilterData& Add();
+    // Appends Value (taking ownership), handing it the list's handler; no event.
+    TQXFilterData& Add(std::unique_ptr<TQXFilterData> Value);
+    // Appends an enabled copy of Item and fires 255.
+    TQXFilterData& AddCopy(const TQXFilterData& Item);
+    // Removes Item (destroying it) and fires 255.
+    void Delete(const TQXFilterData* Item);
+    void Clear() { FItems.clear(); FWorkList.clear(); }
+
+    // Builds the work list for one file: the enabled filters whose mask matches its name.
+    void PrepareWork(std::string_view FileName);
     int WorkCount() const { return int(FWorkList.size()); }
+    // Entry Index of the work list; throws std::out_of_range.
+    TQXFilterData& GetWorkItem(int Index) const { return *FWorkList.at(size_t(Index)); }
+    // The run-time filter test: the first work-list filter matching Text by its pattern.
+    const TQXFilterData* WorkMatch(std::string_view Text) const;
+    bool WorkMatches(std::string_view Text) const { return WorkMatch(Text) != nullptr; }
+
+    // Replaces the filters by the "Pattern" children of Node; no event.
+    void ReadFromNode(pugi::xml_node Node);
+    // Appends one "Pattern" child per filter.
+    void WriteToNode(pugi::xml_node Node) const;
+    // The list as the XML text of a "Filter" element (the clipboard form).
+    std::string GetAsXml() const;
+    // Loads the first "Filter" element of XML text (more elements may stand around it).
+    bool LoadFromText(const std::string& Xml);
 
     std::string FPresetName;
     std::string FCfgFileName;
     TQXFilterChangeEvent FOnChange;
 
 private:
+    void DoChange() {
+        if (FOnChange) FOnChange(QXFilterListChanged);
+    }
+    std::vector<std::unique_ptr<TQXFilterData>> FItems;
     std::vector<TQXFilterData*> FWorkList;
 };
+
+// The first element of Elements that carries Name ("Name" attribute, A to Z ignoring case; an
+// element without "Name" and "Path" for an empty Name), or with NameIsPath the same "Path".
+pugi::xml_node FindNamedElement(const std::vector<pugi::xml_node>& Elements, std::string_view Name, bool NameIsPath);

@@ -18,6 +18,17 @@ inline constexpr const char* SOutputHoldsSource =
     "Cannot pack into \"%s\": the folder holds the source file \"%s\". Choose another output folder.";
 inline constexpr const char* SUnsafeFileName = "Cannot pack \"%s\": the name leaves the output folder.";
 
+// Filter option names by filter value ordinal (Case .. FileMask; the first two have none).
+inline constexpr const char* SFilterOptionNames[9] = {
+    "", "", "Case Sensitive", "Whole String Only", "Use Regular Expressions", "Neigbor String",
+    "Include Pattern Item", "Include In-Between Items", "File Mask"};
+// Regular-expression failures of a filter.
+inline constexpr const char* SRegExError = "Error in regular expression at offset %s: %s";
+inline constexpr const char* SRegExRequired = "A regular expression specified in RegEx is required";
+// A filter value read from XML that does not convert to its type.
+inline constexpr const char* SNotABoolean = "'%s' is not a valid Boolean value";
+inline constexpr const char* SNotAnInteger = "'%s' is not a valid integer value";
+
 // Per-file scan states as shown and exported.
 inline constexpr const char* SErrRead = "#ReadError#";
 inline constexpr const char* SErrEmpty = "#FileEmpty#";

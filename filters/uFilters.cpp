@@ -1,0 +1,335 @@
+#include "filters/uFilters.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "strings/uStrings.h"
+
+const char* const FilterOptionXmlKeys[QXFilterValueCount] = {
+    "", "", "Case", "Whole", "RegEx", "Neigbor", "NeigborMain", "NeigborTween", "FileMask"};
+const TQXFilter FilterTopOptions[5] = {qxfCase, qxfWhole, qxfRegEx, qxfNeigbor, qxfFileMask};
+
+const std::array<TQXOptionInfo, QXFilterValueCount>& FilterOptionInfos() {
+    static const std::array<TQXOptionInfo, QXFilterValueCount> Infos = [] {
+        std::array<TQXOptionInfo, QXFilterValueCount> I;
+        auto Set = [&](TQXFilter F, TQXOptionType Type, TQXVariant Default, uint32_t Min, uint32_t Max,
+                       TDynByteArray Dependents = {}) {
+            I[F].Name = QXStrings::SFilterOptionNames[F];
+            I[F].ValueType = Type;
+            I[F].Default = Default;
+            I[F].Min = Min;
+            I[F].Max = Max;
+            I[F].Inc = 1;
+            I[F].Dependents = std::move(Dependents);
+        };
+        Set(qxfCase, otBool, false, 0, 0);
+        Set(qxfWhole, otBool, false, 0, 0);
+        Set(qxfRegEx, otBool, false, 0, 0);
+        Set(qxfNeigbor, otInt, 0, uint32_t(-100), 100, {qxfNeigborMain, qxfNeigborTween});
+        Set(qxfNeigborMain, otBool, true, 0, 0);
+        Set(qxfNeigborTween, otBool, false, 0, 0);
+        Set(qxfFileMask, otStr, "*.*", 0, 0);
+        return I;
+    }();
+    return Infos;
+}
+
+namespace {
+
+inline char LowerAZ(char C) { return C >= 'A' && C <= 'Z' ? char(C + 32) : C; }
+
+bool EqualsFoldAZ(std::string_view A, std::string_view B) {
+    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char a, char b) {
+               return LowerAZ(a) == LowerAZ(b);
+           });
+}
+
+bool ContainsFoldAZ(std::string_view Text, std::string_view Pattern) {
+    auto It = std::search(Text.begin(), Text.end(), Pattern.begin(), Pattern.end(),
+                          [](char a, char b) { return LowerAZ(a) == LowerAZ(b); });
+    return It != Text.end();
+}
+
+// Reads a Boolean as the application writes and accepts it; anything else does not convert.
+bool ToBool(const TQXVariant& Value) {
+    if (Value.IsBool() || Value.IsInt() || Value.IsEmpty()) return Value.AsBool();
+    std::string Text = Value.AsString();
+    std::string Lower;
+    for (char C : Text) Lower += LowerAZ(C);
+    if (Lower == "true" || Lower == "yes") return true;
+    if (Lower == "false" || Lower == "no") return false;
+    int64_t Number;
+    if (TryStrToInt64(Text, Number)) return Number != 0;
+    throw EConvertError(QXStrings::Format(QXStrings::SNotABoolean, {Text}));
+}
+
+// Matches one character of Name against a bracketed set at Mask[m] (after '['); advances m past ']'.
+bool MatchSet(char C, std::string_view Mask, size_t& m) {
+    bool Negate = m < Mask.size() && Mask[m] == '!';
+    if (Negate) ++m;
+    bool Hit = false;
+    char c = LowerAZ(C);
+    while (m < Mask.size() && Mask[m] != ']') {
+        char First = LowerAZ(Mask[m]);
+        char Last = First;
+        if (m + 2 < Mask.size() && Mask[m + 1] == '-' && Mask[m + 2] != ']') {
+            Last = LowerAZ(Mask[m + 2]);
+            m += 2;
+        }
+        if (c >= First && c <= Last) Hit = true;
+        ++m;
+    }
+    if (m < Mask.size()) ++m; // the closing bracket
+    return Hit != Negate;
+}
+
+bool MaskMatch(std::string_view Name, size_t n, std::string_view Mask, size_t m) {
+    while (m < Mask.size()) {
+        char M = Mask[m];
+        if (M == '*') {
+            while (m < Mask.size() && Mask[m] == '*') ++m;
+            if (m == Mask.size()) return true;
+            for (size_t k = n; k <= Name.size(); ++k)
+                if (MaskMatch(Name, k, Mask, m)) return true;
+            return false;
+        }
+        if (n >= Name.size()) return false;
+        if (M == '?') {
+            ++n;
+            ++m;
+        } else if (M == '[') {
+            ++m;
+            if (!MatchSet(Name[n], Mask, m)) return false;
+            ++n;
+        } else {
+            if (LowerAZ(M) != LowerAZ(Name[n])) return false;
+            ++n;
+            ++m;
+        }
+    }
+    return n == Name.size();
+}
+
+std::string_view NamePart(std::string_view FileName) {
+    size_t At = FileName.find_last_of("/\\:");
+    return At == std::string_view::npos ? FileName : FileName.substr(At + 1);
+}
+
+} // namespace
+
+bool MatchesFilterMask(std::string_view Name, std::string_view Mask) {
+    if (Mask == "*.*") return true;
+    return MaskMatch(Name, 0, Mask, 0);
+}
+
+struct TQXCompiledRegEx {
+    std::string Source;
+    uint32_t Options = 0;
+    pcre2_code* Code = nullptr;
+    pcre2_match_data* Match = nullptr;
+    ~TQXCompiledRegEx() {
+        pcre2_match_data_free(Match);
+        pcre2_code_free(Code);
+    }
+};
+
+TQXFilterData::TQXFilterData(std::string Pattern, TQXFilterOptions Options, std::vector<TQXVariant> Values,
+                             bool Enabled) {
+    FValues[qxfPattern] = std::move(Pattern);
+    size_t Next = 0;
+    for (int o = qxfCase; o <= qxfFileMask; ++o) {
+        const TQXOptionInfo& Info = FilterOptionInfos()[size_t(o)];
+        if (Options & (1u << o)) {
+            if (Next < Values.size()) FValues[o] = Values[Next++];
+            else FValues[o] = Info.ValueType == otBool ? TQXVariant(true) : Info.Default;
+        } else {
+            FValues[o] = Info.Default;
+        }
+    }
+    FValues[qxfChecked] = Enabled;
+}
+
+TQXFilterData::~TQXFilterData() = default;
+
+void TQXFilterData::SetOption(TQXFilter Option, const TQXVariant& Value) {
+    if (FValues[Option] == Value) return;
+    FValues[Option] = Value;
+    DoChange(Option);
+}
+
+bool TQXFilterData::Checked() const { return ToBool(FValues[qxfChecked]); }
+bool TQXFilterData::BoolOption(TQXFilter Option) const { return ToBool(FValues[Option]); }
+
+int64_t TQXFilterData::Neigbor() const {
+    const TQXVariant& V = FValues[qxfNeigbor];
+    if (!V.IsString()) return V.AsInt();
+    int64_t Number;
+    if (!TryStrToInt64(V.AsString(), Number))
+        throw EConvertError(QXStrings::Format(QXStrings::SNotAnInteger, {V.AsString()}));
+    return Number;
+}
+
+bool TQXFilterData::GetMainFiltered(std::string_view Text) const {
+    const std::string P = Pattern();
+    const bool Case = BoolOption(qxfCase), Whole = BoolOption(qxfWhole);
+    if (!BoolOption(qxfRegEx)) {
+        if (Whole) return Case ? Text == P : EqualsFoldAZ(Text, P);
+        if (P.empty()) return false;
+        return Case ? Text.find(P) != std::string_view::npos : ContainsFoldAZ(Text, P);
+    }
+    if (P.empty() && !Whole) throw ERegExError(QXStrings::SRegExRequired);
+    const std::string Source = Whole ? "\\b(" + P + ")\\b" : P;
+    const uint32_t Options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | (Case ? 0 : PCRE2_CASELESS);
+    if (!FRegEx || FRegEx->Source != Source || FRegEx->Options != Options) {
+        auto Compiled = std::make_unique<TQXCompiledRegEx>();
+        int Error = 0;
+        PCRE2_SIZE Offset = 0;
+        Compiled->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Source.data()), Source.size(), Options, &Error,
+                                       &Offset, nullptr);
+        if (!Compiled->Code) {
+            PCRE2_UCHAR Message[256];
+            pcre2_get_error_message(Error, Message, sizeof Message);
+            throw ERegExError(QXStrings::Format(QXStrings::SRegExError,
+                                                {std::to_string(Offset), reinterpret_cast<const char*>(Message)}));
+        }
+        Compiled->Match = pcre2_match_data_create_from_pattern(Compiled->Code, nullptr);
+        Compiled->Source = Source;
+        Compiled->Options = Options;
+        FRegEx = std::move(Compiled);
+    }
+    int Result = pcre2_match(FRegEx->Code, reinterpret_cast<PCRE2_SPTR>(Text.data()), Text.size(), 0,
+                             PCRE2_NOTEMPTY, FRegEx->Match, nullptr);
+    return Result >= 0;
+}
+
+bool TQXFilterData::GetFilteredWithFileName(std::string_view Text, std::string_view FileName) const {
+    if (FileName.empty()) return false;
+    if (!MatchesFilterMask(NamePart(FileName), FValues[qxfFileMask].AsString())) return false;
+    return GetMainFiltered(Text);
+}
+
+TQXFilterData& TQXFilterList::Add() { return Add(std::make_unique<TQXFilterData>()); }
+
+TQXFilterData& TQXFilterList::Add(std::unique_ptr<TQXFilterData> Value) {
+    Value->FOnChange = FOnChange;
+    FItems.push_back(std::move(Value));
+    return *FItems.back();
+}
+
+TQXFilterData& TQXFilterList::AddCopy(const TQXFilterData& Item) {
+    auto Copy = std::make_unique<TQXFilterData>();
+    for (int o = 0; o < QXFilterValueCount; ++o) Copy->StoreOption(TQXFilter(o), Item.GetOption(TQXFilter(o)));
+    Copy->SetChecked(true); // no handler yet: nobody is told
+    TQXFilterData& Added = Add(std::move(Copy));
+    DoChange();
+    return Added;
+}
+
+void TQXFilterList::Delete(const TQXFilterData* Item) {
+    auto It = std::find_if(FItems.begin(), FItems.end(), [&](const auto& P) { return P.get() == Item; });
+    if (It == FItems.end()) return;
+    std::erase(FWorkList, It->get());
+    FItems.erase(It);
+    DoChange();
+}
+
+void TQXFilterList::PrepareWork(std::string_view FileName) {
+    FWorkList.clear();
+    std::string_view Name = NamePart(FileName);
+    for (const auto& F : FItems) {
+        try {
+            if (F->Checked() && MatchesFilterMask(Name, F->GetOption(qxfFileMask).AsString())) FWorkList.push_back(F.get());
+        } catch (const std::exception&) {
+            // A filter whose values do not convert is left out of this file's work list.
+        }
+    }
+}
+
+const TQXFilterData* TQXFilterList::WorkMatch(std::string_view Text) const {
+    for (const TQXFilterData* F : FWorkList)
+        if (F->GetMainFiltered(Text)) return F;
+    return nullptr;
+}
+
+void TQXFilterList::ReadFromNode(pugi::xml_node Node) {
+    FItems.clear();
+    FWorkList.clear();
+    for (pugi::xml_node P : Node.children("Pattern")) {
+        std::string Text = P.child_value();
+        if (Text.empty()) continue;
+        TQXFilterData& F = Add();
+        F.StoreOption(qxfPattern, Text);
+        pugi::xml_attribute Enabled = P.attribute("Enabled");
+        bool Checked = true;
+        if (Enabled) {
+            try {
+                Checked = ToBool(TQXVariant(Enabled.value()));
+            } catch (const EConvertError&) {
+                Checked = true; // none of the Boolean words: enabled
+            }
+        }
+        F.StoreOption(qxfChecked, Checked);
+        for (int o = qxfCase; o <= qxfFileMask; ++o) {
+            pugi::xml_attribute A = P.attribute(FilterOptionXmlKeys[o]);
+            F.StoreOption(TQXFilter(o), A ? TQXVariant(A.value()) : FilterOptionInfos()[size_t(o)].Default);
+        }
+    }
+}
+
+void TQXFilterList::WriteToNode(pugi::xml_node Node) const {
+    for (const auto& F : FItems) {
+        pugi::xml_node P = Node.append_child("Pattern");
+        P.text().set(F->Pattern().c_str());
+        bool Checked = true;
+        try {
+            Checked = F->Checked();
+        } catch (const EConvertError&) {
+        }
+        P.append_attribute("Enabled") = Checked ? "True" : "False";
+        for (int o = qxfCase; o <= qxfFileMask; ++o)
+            P.append_attribute(FilterOptionXmlKeys[o]) = F->GetOption(TQXFilter(o)).AsString().c_str();
+    }
+}
+
+std::string TQXFilterList::GetAsXml() const {
+    pugi::xml_document Doc;
+    WriteToNode(Doc.append_child("Filter"));
+    std::ostringstream Out;
+    Doc.first_child().print(Out, "\t", pugi::format_indent, pugi::encoding_utf8);
+    return Out.str();
+}
+
+bool TQXFilterList::LoadFromText(const std::string& Xml) {
+    // Parsed as Unicode, as the content of one element so that several elements may stand in it;
+    // on a parse error what was read before it counts.
+    pugi::xml_document Doc;
+    pugi::xml_node Root = Doc.append_child("qx");
+    Root.append_buffer(Xml.data(), Xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    pugi::xml_node Filter = Root.child("Filter");
+    if (!Filter) return false;
+    ReadFromNode(Filter);
+    FPresetName.clear();
+    return true;
+}
+
+pugi::xml_node FindNamedElement(const std::vector<pugi::xml_node>& Elements, std::string_view Name, bool NameIsPath) {
+    for (pugi::xml_node E : Elements) {
+        if (NameIsPath) {
+            pugi::xml_attribute Path = E.attribute("Path");
+            if (!Path) continue;
+            std::error_code Error;
+            auto Full = [&](std::string_view P) {
+                return std::filesystem::absolute(std::filesystem::path(P), Error).lexically_normal().string();
+            };
+            if (EqualsFoldAZ(Full(Path.value()), Full(Name))) return E;
+        } else {
+            pugi::xml_attribute N = E.attribute("Name");
+            if (N ? EqualsFoldAZ(N.value(), Name) : (!E.attribute("Path") && Name.empty())) return E;
+        }
+    }
+    return {};
+}
