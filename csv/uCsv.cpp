@@ -1,0 +1,766 @@
+#include "csv/uCsv.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "csv/uCsvFormat.h"
+#include "csv/uEscSeq.h"
+#include "engine/uEncoding.h"
+#include "engine/uStream.h"
+
+namespace {
+
+[[noreturn]] void ListIndexError(long long Index) {
+    throw std::out_of_range("List index out of bounds (" + std::to_string(Index) + ")");
+}
+
+std::string_view TrimControls(std::string_view S) {
+    size_t Begin = 0, End = S.size();
+    while (Begin < End && static_cast<unsigned char>(S[Begin]) <= 0x20) ++Begin;
+    while (End > Begin && static_cast<unsigned char>(S[End - 1]) <= 0x20) --End;
+    return S.substr(Begin, End - Begin);
+}
+
+std::string CharText(char32_t C) {
+    std::string Text;
+    CsvAppendChar(Text, C);
+    return Text;
+}
+
+bool At(std::string_view Text, size_t i, std::string_view What) { return Text.compare(i, What.size(), What) == 0; }
+
+// Reads a quoted part whose opening quote ends before i: up to the closing quote, a doubled quote
+// giving one, the rest of Text when the closing quote is missing. Returns the position after it.
+size_t ReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::string& Out) {
+    for (;;) {
+        size_t Close = Text.find(Quote, i);
+        if (Close == std::string_view::npos) {
+            Out.append(Text.substr(i));
+            return Text.size();
+        }
+        Out.append(Text.substr(i, Close - i));
+        i = Close + Quote.size();
+        if (!At(Text, i, Quote)) return i;
+        Out.append(Quote);
+        i += Quote.size();
+    }
+}
+
+std::shared_ptr<const TQXEncoding> EncodingOf(uint32_t CodePage) {
+    try {
+        return TQXEncoding::ForCodePage(CodePage);
+    } catch (const std::invalid_argument&) {
+        throw std::invalid_argument("Unknown code page " + std::to_string(CodePage));
+    }
+}
+
+// The length of the valid UTF-8 sequence with a non-ASCII lead byte at P, or 0.
+size_t Utf8SequenceLength(const uint8_t* P, const uint8_t* End) {
+    const uint8_t B = P[0];
+    size_t Len;
+    uint8_t Lo = 0x80, Hi = 0xBF; // the range of the second byte
+    if (B >= 0xC2 && B <= 0xDF) Len = 2;
+    else if (B >= 0xE0 && B <= 0xEF) {
+        Len = 3;
+        if (B == 0xE0) Lo = 0xA0;
+        if (B == 0xED) Hi = 0x9F;
+    } else if (B >= 0xF0 && B <= 0xF4) {
+        Len = 4;
+        if (B == 0xF0) Lo = 0x90;
+        if (B == 0xF4) Hi = 0x8F;
+    } else return 0;
+    if (size_t(End - P) < Len || P[1] < Lo || P[1] > Hi) return 0;
+    for (size_t k = 2; k < Len; ++k)
+        if ((P[k] & 0xC0) != 0x80) return 0;
+    return Len;
+}
+
+// Appends UTF-8 bytes, each byte that is not part of a valid sequence as U+FFFD: a file must load.
+void AppendLenientUtf8(std::string& Out, const uint8_t* P, size_t Size) {
+    Out.reserve(Out.size() + Size);
+    const uint8_t* End = P + Size;
+    const uint8_t* Run = P;
+    while (P < End) {
+        for (uint64_t W; P + 8 <= End; P += 8) {
+            std::memcpy(&W, P, 8);
+            if (W & 0x8080808080808080ull) break;
+        }
+        if (P >= End) break;
+        if (*P < 0x80) {
+            ++P;
+            continue;
+        }
+        if (size_t Len = Utf8SequenceLength(P, End)) {
+            P += Len;
+            continue;
+        }
+        Out.append(reinterpret_cast<const char*>(Run), size_t(P - Run));
+        Out += "\xEF\xBF\xBD";
+        Run = ++P;
+    }
+    Out.append(reinterpret_cast<const char*>(Run), size_t(End - Run));
+}
+
+// Appends the text of Data in Encoding as UTF-8; UTF-16 and single-byte pages go in chunks so that
+// the code point buffer stays small.
+void DecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Size, std::string& Out) {
+    if (Encoding.CodePage() == 65001) {
+        AppendLenientUtf8(Out, Data, Size);
+        return;
+    }
+    Out.reserve(Out.size() + Size);
+    const bool Wide = Encoding.MinCharSize() == 2;
+    const bool BigEndian = Encoding.CodePage() == 1201;
+    const size_t Chunk = Wide || Encoding.MaxCharSize() == 1 ? size_t(1) << 20 : Size;
+    TQXCodePoints CodePoints;
+    for (size_t Pos = 0; Pos < Size;) {
+        size_t Len = std::min(Chunk, Size - Pos);
+        if (Wide) {
+            Len &= ~size_t(1);
+            if (Len == 0) { // an odd last byte
+                TQXEncoding::AppendUtf8(Out, 0xFFFD);
+                break;
+            }
+            if (Pos + Len < Size && Len >= 4) { // keep a surrogate pair together
+                const uint8_t* Last = Data + Pos + Len - 2;
+                const unsigned Unit = BigEndian ? unsigned(Last[0]) << 8 | Last[1] : unsigned(Last[1]) << 8 | Last[0];
+                if (Unit >= 0xD800 && Unit <= 0xDBFF) Len -= 2;
+            }
+        }
+        if (!Encoding.Decode(Data + Pos, Len, CodePoints))
+            throw std::invalid_argument("Cannot decode the text as code page " + std::to_string(Encoding.CodePage()));
+        TQXEncoding::AppendUtf8(Out, CodePoints.data(), CodePoints.size());
+        Pos += Len;
+    }
+}
+
+// Decodes the code point at Text[i] (a stray byte gives itself) and advances i.
+char32_t NextChar(std::string_view Text, size_t& i) {
+    const unsigned char B = static_cast<unsigned char>(Text[i]);
+    if (B < 0x80) {
+        ++i;
+        return B;
+    }
+    const size_t Len = Utf8SequenceLength(reinterpret_cast<const uint8_t*>(Text.data()) + i,
+                                          reinterpret_cast<const uint8_t*>(Text.data()) + Text.size());
+    if (Len == 0) {
+        ++i;
+        return B;
+    }
+    char32_t C = B & (0x7F >> Len);
+    for (size_t k = 1; k < Len; ++k) C = C << 6 | (static_cast<unsigned char>(Text[i + k]) & 0x3F);
+    i += Len;
+    return C;
+}
+
+char32_t FoldAscii(char32_t C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+
+} // namespace
+
+TCsvStrings::TCsvStrings(bool Trim) : FTrim(Trim) {}
+
+TCsvStrings::TCsvStrings(char32_t Delimeter, char32_t QuoteChar, bool Trim) : FTrim(Trim) {
+    SetDelimiter(Delimeter);
+    FQuoteChar = QuoteChar;
+}
+
+void TCsvStrings::Changing() {
+    if (FUpdateCount == 0 && OnChanging) OnChanging(*this);
+}
+
+void TCsvStrings::Changed() {
+    if (FUpdateCount == 0 && OnChange) OnChange(*this);
+}
+
+void TCsvStrings::CheckRow(int Row) const {
+    if (Row < 0 || Row >= Count()) ListIndexError(Row);
+}
+
+void TCsvStrings::CheckDataRow(int Row) const {
+    if (Row < 0 || Row >= RowCount()) ListIndexError(Row);
+}
+
+int TCsvStrings::RowCount() const { return std::max(0, Count() - (FHasHeaders ? 1 : 0)); }
+
+std::string_view TCsvStrings::CellView(int Raw, int Col) const {
+    const TRow& Row = FCells[size_t(Raw)];
+    if (size_t(Col) >= Row.size()) return {};
+    return FTrim ? TrimControls(Row[size_t(Col)]) : std::string_view(Row[size_t(Col)]);
+}
+
+void TCsvStrings::Widen(size_t Width) {
+    if (Width > size_t(FColCount)) FColCount = int(Width);
+}
+
+// Row slots grow by a quarter above 64, by 16 above 8, else by 4.
+void TCsvStrings::GrowFor(size_t Rows) {
+    while (Rows > size_t(FCapacity)) FCapacity += FCapacity > 64 ? FCapacity / 4 : FCapacity > 8 ? 16 : 4;
+    if (FCells.capacity() < size_t(FCapacity)) FCells.reserve(size_t(FCapacity));
+}
+
+TCsvStrings::TRow& TCsvStrings::AppendRow(TRow&& Row) {
+    GrowFor(FCells.size() + 1);
+    Widen(Row.size());
+    return FCells.emplace_back(std::move(Row));
+}
+
+void TCsvStrings::InsertRaw(int Row, TRow&& Cells) {
+    GrowFor(FCells.size() + 1);
+    Widen(Cells.size());
+    FCells.insert(FCells.begin() + Row, std::move(Cells));
+}
+
+void TCsvStrings::SetCapacity(int Value) {
+    if (Value < Count()) throw std::out_of_range("List capacity out of bounds (" + std::to_string(Value) + ")");
+    FCapacity = Value;
+    if (FCells.capacity() < size_t(Value)) FCells.reserve(size_t(Value));
+}
+
+char32_t TCsvStrings::Delimiter() const {
+    if (!FAutoDelimiter) return FDelimiter ? FDelimiter : U',';
+    if (!FAutoDelimiterCache) {
+        const bool ListSeparator =
+            FEncoding == 0 || FEncoding == 65001 || EncodingOf(FEncoding)->MaxCharSize() == 1;
+        FAutoDelimiterCache = ListSeparator ? LocaleListSeparator() : U'\t';
+    }
+    return FAutoDelimiterCache;
+}
+
+void TCsvStrings::SetDelimiter(char32_t Value) {
+    FDelimiter = Value;
+    if (Value) FAutoDelimiter = false;
+}
+
+void TCsvStrings::SetEncoding(uint32_t CodePage) {
+    if (CodePage != FEncoding) FAutoDelimiterCache = 0;
+    FEncoding = CodePage;
+}
+
+void TCsvStrings::SetHasHeaders(bool Value) {
+    if (Value == FHasHeaders) return;
+    Changing();
+    FHasHeaders = Value;
+    if (Value && FCells.empty()) AppendRow({});
+    Changed();
+}
+
+void TCsvStrings::Assign(const TCsvStrings& Source) {
+    if (&Source == this) return;
+    Changing();
+    FCells.clear();
+    FColCount = 0;
+    GrowFor(Source.FCells.size());
+    for (int r = 0; r < Source.Count(); ++r) {
+        TRow Row(size_t(Source.FColCount));
+        for (int c = 0; c < Source.FColCount; ++c) Row[size_t(c)] = Source.CellView(r, c);
+        AppendRow(std::move(Row));
+    }
+    Widen(size_t(Source.FColCount));
+    FDelimiter = Source.FDelimiter;
+    FQuoteChar = Source.FQuoteChar;
+    SetEncoding(Source.FEncoding);
+    FAlwaysQuote = Source.FAlwaysQuote;
+    FAutoDelimiter = Source.FAutoDelimiter;
+    FBytesPrefix = Source.FBytesPrefix;
+    FHasHeaders = Source.FHasHeaders;
+    Changed();
+}
+
+void TCsvStrings::Assign(const std::vector<std::string>& Lines) {
+    Changing();
+    FCells.clear();
+    FColCount = 0;
+    GrowFor(Lines.size());
+    TRow Row;
+    for (const std::string& Line : Lines) {
+        ParseLine(Line, Row);
+        AppendRow(std::move(Row));
+    }
+    Changed();
+}
+
+std::string TCsvStrings::Get(int Index) const {
+    CheckRow(Index);
+    const char32_t Delim = Delimiter();
+    std::string Line;
+    RenderRow(Line, FCells[size_t(Index)], Delim, CharText(Delim));
+    return Line;
+}
+
+void TCsvStrings::Put(int Index, std::string_view S) {
+    CheckRow(Index);
+    TRow Row;
+    ParseLine(S, Row);
+    Changing();
+    Widen(Row.size());
+    FCells[size_t(Index)] = std::move(Row);
+    Changed();
+}
+
+void TCsvStrings::Insert(int Row, std::string_view Value) {
+    if (Row < 0 || Row > Count()) ListIndexError(Row);
+    TRow Cells;
+    ParseLine(Value, Cells);
+    Changing();
+    InsertRaw(Row, std::move(Cells));
+    Changed();
+}
+
+void TCsvStrings::Insert(int Row, int Col, std::string_view Value) {
+    CheckRow(Row);
+    Changing();
+    TRow& Cells = FCells[size_t(Row)];
+    if (Col < 0 || size_t(Col) == Cells.size()) {
+        Cells.emplace_back(Value);
+    } else if (size_t(Col) < Cells.size()) {
+        Cells.emplace(Cells.begin() + Col, Value);
+    } else {
+        Cells.resize(size_t(Col));
+        Cells.emplace_back(Value);
+    }
+    Widen(Cells.size());
+    Changed();
+}
+
+void TCsvStrings::InsertRow(int Row, std::string_view Value) {
+    if (Row < 0 || Row > RowCount() || RawRow(Row) > Count()) ListIndexError(Row);
+    Insert(RawRow(Row), Value);
+}
+
+void TCsvStrings::InsertCell(int Row, int Col, std::string_view Value) {
+    CheckDataRow(Row);
+    Insert(RawRow(Row), Col, Value);
+}
+
+void TCsvStrings::Delete(int Row) {
+    CheckRow(Row);
+    Changing();
+    FCells.erase(FCells.begin() + Row);
+    Changed();
+}
+
+void TCsvStrings::Clear() {
+    if (FCells.empty() && FColCount == 0) return;
+    Changing();
+    std::vector<TRow>().swap(FCells);
+    FCapacity = 0;
+    FColCount = 0;
+    Changed();
+}
+
+void TCsvStrings::SetColCount(int Value) {
+    if (Value <= FColCount) return;
+    Changing();
+    FColCount = Value;
+    Changed();
+}
+
+TCellCoord TCsvStrings::Add(int Row, std::string_view Value) {
+    CheckRow(Row);
+    Changing();
+    TRow& Cells = FCells[size_t(Row)];
+    Cells.emplace_back(Value);
+    Widen(Cells.size());
+    Changed();
+    return {Row, int32_t(Cells.size()) - 1};
+}
+
+TCellCoord TCsvStrings::AddCell(std::string_view Value) {
+    Changing();
+    if (FCells.empty()) AppendRow({});
+    TRow& Cells = FCells.back();
+    Cells.emplace_back(Value);
+    Widen(Cells.size());
+    Changed();
+    return {Count() - 1, int32_t(Cells.size()) - 1};
+}
+
+TCellCoord TCsvStrings::AddCell(double Value) {
+    char Text[64];
+    std::snprintf(Text, sizeof Text, "%g", Value);
+    return AddCell(std::string_view(Text));
+}
+
+TCellCoord TCsvStrings::AddCell(const std::vector<uint8_t>& Value) { return AddCell(BytesToHexStr(Value, FBytesPrefix)); }
+
+TCellCoord TCsvStrings::AddBytes(int /*Row*/, const std::vector<uint8_t>& Value) { return AddCell(Value); }
+
+TCellCoord TCsvStrings::AddCells(int CellCount) {
+    Changing();
+    if (FCells.empty()) AppendRow({});
+    TRow& Cells = FCells.back();
+    Cells.resize(Cells.size() + size_t(std::max(0, CellCount)));
+    Widen(Cells.size());
+    Changed();
+    return {Count() - 1, int32_t(Cells.size()) - 1};
+}
+
+TCellCoord TCsvStrings::AddRow(int CellCount) {
+    Changing();
+    AppendRow(TRow(size_t(std::max(0, CellCount))));
+    Changed();
+    return {Count() - 1, CellCount > 0 ? 0 : -1};
+}
+
+TCellCoord TCsvStrings::AddRow(std::string_view Value) {
+    TRow Cells;
+    ParseLine(Value, Cells);
+    return AddRow(std::move(Cells));
+}
+
+TCellCoord TCsvStrings::AddRow(TRow Cells) {
+    Changing();
+    const bool Empty = Cells.empty();
+    AppendRow(std::move(Cells));
+    Changed();
+    return {Count() - 1, Empty ? -1 : 0};
+}
+
+std::string TCsvStrings::GetCell(int Row, int Col) const {
+    CheckDataRow(Row);
+    if (Col < 0) ListIndexError(Col);
+    return std::string(CellView(RawRow(Row), Col));
+}
+
+void TCsvStrings::PutCell(int Row, int Col, std::string_view Value) {
+    CheckDataRow(Row);
+    if (Col < 0 || Col >= FColCount) ListIndexError(Col);
+    Changing();
+    TRow& Cells = FCells[size_t(RawRow(Row))];
+    if (size_t(Col) >= Cells.size()) Cells.resize(size_t(Col) + 1);
+    Cells[size_t(Col)] = Value;
+    Changed();
+}
+
+const TCsvStrings::TRow& TCsvStrings::GetRow(int Index) const {
+    CheckRow(Index);
+    return FCells[size_t(Index)];
+}
+
+void TCsvStrings::SetRow(int Index, const TRow& NewCells) {
+    CheckRow(Index);
+    Changing();
+    TRow& Cells = FCells[size_t(Index)];
+    if (NewCells.size() > Cells.size()) Cells.resize(NewCells.size());
+    std::copy(NewCells.begin(), NewCells.end(), Cells.begin());
+    Widen(Cells.size());
+    Changed();
+}
+
+TCsvStrings::TRow TCsvStrings::GetColumn(int Index) const {
+    if (Index < 0) ListIndexError(Index);
+    TRow Column;
+    Column.reserve(size_t(RowCount()));
+    for (int r = 0; r < RowCount(); ++r) Column.emplace_back(CellView(RawRow(r), Index));
+    return Column;
+}
+
+void TCsvStrings::SetColumn(int Index, const TRow& NewCells) {
+    if (Index < 0 || Index >= FColCount) ListIndexError(Index);
+    Changing();
+    BeginUpdate();
+    while (size_t(RowCount()) < NewCells.size()) AppendRow({});
+    for (size_t r = 0; r < NewCells.size(); ++r) PutCell(int(r), Index, NewCells[r]);
+    EndUpdate();
+    Changed();
+}
+
+std::string TCsvStrings::GetHeader(int Index) const {
+    if (Index < 0) ListIndexError(Index);
+    if (!FHasHeaders || FCells.empty()) return {};
+    return std::string(CellView(0, Index));
+}
+
+void TCsvStrings::SetHeader(int Index, std::string_view Value) {
+    if (Index < 0) ListIndexError(Index);
+    Changing();
+    BeginUpdate();
+    SetHasHeaders(true);
+    if (FCells.empty()) AppendRow({});
+    TRow& Cells = FCells.front();
+    if (size_t(Index) >= Cells.size()) Cells.resize(size_t(Index) + 1);
+    Cells[size_t(Index)] = Value;
+    Widen(Cells.size());
+    EndUpdate();
+    Changed();
+}
+
+std::vector<uint8_t> TCsvStrings::GetBytes(int Row, int Col) const { return HexStrToBytes(GetCell(Row, Col), FBytesPrefix); }
+
+std::string TCsvStrings::GetLastRowCell(int Row) const {
+    CheckRow(Row);
+    const TRow& Cells = FCells[size_t(Row)];
+    return Cells.empty() ? std::string() : std::string(CellView(Row, int(Cells.size()) - 1));
+}
+
+std::string TCsvStrings::GetRowText(int Index) const {
+    CheckDataRow(Index);
+    return Get(RawRow(Index));
+}
+
+int TCsvStrings::ColumnOf(int Row, std::string_view S) const {
+    CheckDataRow(Row);
+    for (int c = 0; c < FColCount; ++c)
+        if (CompareCells(CellView(RawRow(Row), c), S) == 0) return c;
+    return -1;
+}
+
+int TCsvStrings::RowOf(int Column, std::string_view S) const {
+    if (Column < 0) ListIndexError(Column);
+    for (int r = 0; r < RowCount(); ++r)
+        if (CompareCells(CellView(RawRow(r), Column), S) == 0) return r;
+    return -1;
+}
+
+void TCsvStrings::RenderRow(std::string& Out, const TRow& Row, char32_t Delim, std::string_view DelimText) const {
+    for (size_t c = 0; c < size_t(FColCount); ++c) {
+        if (c) Out += DelimText;
+        std::string_view Cell = c < Row.size() ? std::string_view(Row[c]) : std::string_view();
+        if (FTrim) Cell = TrimControls(Cell);
+        CsvQuoteCell(Out, Cell, Delim, FQuoteChar, FAlwaysQuote);
+    }
+}
+
+std::string TCsvStrings::Text() const {
+    const char32_t Delim = Delimiter();
+    const std::string DelimText = CharText(Delim);
+    size_t Estimate = 0;
+    for (const TRow& Row : FCells) {
+        Estimate += 2 + size_t(FColCount) * DelimText.size();
+        for (const std::string& Cell : Row) Estimate += Cell.size();
+    }
+    std::string Out;
+    Out.reserve(Estimate + Estimate / 16);
+    for (size_t r = 0; r < FCells.size(); ++r) {
+        if (r) Out += "\r\n";
+        RenderRow(Out, FCells[r], Delim, DelimText);
+    }
+    return Out;
+}
+
+void TCsvStrings::SetText(std::string_view Value) {
+    Changing();
+    BeginUpdate();
+    try {
+        FCells.clear();
+        FColCount = 0;
+        ParseText(Value);
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    Changed();
+}
+
+// One pass over the text. Whole characters are compared, so a delimiter above U+00FF works and a
+// character that merely shares the delimiter's low byte does not end a cell.
+void TCsvStrings::ParseText(std::string_view Text) {
+    if (Text.empty()) return;
+    const std::string Delim = CharText(Delimiter()), Quote = CharText(FQuoteChar);
+    bool Stop[256] = {};
+    Stop[static_cast<unsigned char>('\r')] = Stop[static_cast<unsigned char>('\n')] = true;
+    Stop[static_cast<unsigned char>(Delim[0])] = true;
+    const size_t n = Text.size();
+    TRow* Row = &AppendRow({});
+    for (size_t i = 0; i < n;) {
+        std::string Quoted;
+        const bool IsQuoted = At(Text, i, Quote);
+        if (IsQuoted) i = ReadQuoted(Text, i + Quote.size(), Quote, Quoted);
+        size_t j = i;
+        for (;;) {
+            while (j < n && !Stop[static_cast<unsigned char>(Text[j])]) ++j;
+            if (j < n && Text[j] != '\r' && Text[j] != '\n' && !At(Text, j, Delim)) {
+                ++j;
+                continue;
+            }
+            break;
+        }
+        if (IsQuoted) {
+            Quoted.append(Text.substr(i, j - i));
+            Row->push_back(std::move(Quoted));
+        } else {
+            Row->emplace_back(Text.substr(i, j - i));
+        }
+        i = j;
+        if (i < n && At(Text, i, Delim)) {
+            i += Delim.size();
+            if (i == n) Row->emplace_back(); // a closing delimiter ends an empty cell, so "a," keeps two
+            continue;
+        }
+        Widen(Row->size());
+        if (i < n && Text[i] == '\r') ++i;
+        if (i < n && Text[i] == '\n') ++i;
+        if (i < n) {
+            Row = &AppendRow({});
+            Row->reserve(size_t(FColCount)); // rows tend to be as wide as the last one
+        }
+    }
+    Widen(Row->size());
+}
+
+void TCsvStrings::ParseLine(std::string_view Line, std::vector<std::string>& Cells) const {
+    Cells.clear();
+    if (Line.empty()) {
+        Cells.emplace_back();
+        return;
+    }
+    const std::string Delim = CharText(Delimiter()), Quote = CharText(FQuoteChar);
+    auto AddPart = [&](std::string_view Part, bool HasQuote) {
+        std::string& Cell = Cells.emplace_back();
+        if (!HasQuote) Cell = Part;
+        else if (At(Part, 0, Quote)) ReadQuoted(Part, Quote.size(), Quote, Cell);
+    };
+    size_t Start = 0;
+    bool InQuote = false, HasQuote = false;
+    for (size_t i = 0; i < Line.size();) {
+        if (At(Line, i, Quote)) {
+            InQuote = !InQuote;
+            HasQuote = true;
+            i += Quote.size();
+        } else if (!InQuote && At(Line, i, Delim)) {
+            AddPart(Line.substr(Start, i - Start), HasQuote);
+            i += Delim.size();
+            Start = i;
+            HasQuote = false;
+        } else {
+            ++i;
+        }
+    }
+    AddPart(Line.substr(Start), HasQuote);
+}
+
+template <class TSink> void TCsvStrings::WriteEncoded(uint32_t CodePage, TSink&& Sink) {
+    auto Encoding = EncodingOf(CodePage);
+    SetEncoding(CodePage);
+    const std::string Text = this->Text();
+    Sink(CsvByteOrderMark(CodePage));
+    std::string Bytes;
+    for (size_t Pos = 0; Pos < Text.size();) {
+        size_t End = std::min(Text.size(), Pos + (size_t(1) << 20));
+        while (End < Text.size() && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80) ++End; // whole characters
+        Bytes.clear();
+        Encoding->Encode(std::string_view(Text).substr(Pos, End - Pos), Bytes);
+        Sink(std::string_view(Bytes));
+        Pos = End;
+    }
+}
+
+void TCsvStrings::SaveToStream(std::ostream& Stream, uint32_t CodePage) {
+    WriteEncoded(CodePage ? CodePage : 1200, [&](std::string_view Bytes) {
+        Stream.write(Bytes.data(), std::streamsize(Bytes.size()));
+        if (!Stream) throw std::system_error(std::make_error_code(std::errc::io_error), "Cannot write the CSV stream");
+    });
+}
+
+void TCsvStrings::SaveToFile(const std::string& FileName, uint32_t CodePage) {
+    if (!CodePage) CodePage = FEncoding ? FEncoding : 1200;
+    EncodingOf(CodePage); // an unknown code page fails before the file is touched
+    TQXOutputFile Out(FileName, TQXOutputFile::Whole);
+    WriteEncoded(CodePage, [&](std::string_view Bytes) { Out.Write(Bytes.data(), Bytes.size()); });
+    Out.Close();
+}
+
+void TCsvStrings::LoadFromBytes(const uint8_t* Data, size_t Size, uint32_t CodePage) {
+    const std::string_view Bytes(reinterpret_cast<const char*>(Data), Size);
+    size_t Skip = 0;
+    if (CodePage) {
+        const std::string_view Mark = CsvByteOrderMark(CodePage);
+        if (!Mark.empty() && Bytes.substr(0, Mark.size()) == Mark) Skip = Mark.size();
+    } else {
+        CodePage = CsvDetectByteOrderMark(Bytes, Skip);
+        if (!CodePage) CodePage = 65001; // the system's ANSI code page on this platform
+    }
+    auto Encoding = EncodingOf(CodePage);
+    SetEncoding(CodePage);
+    std::string Text;
+    DecodeToUtf8(*Encoding, Data + Skip, Size - Skip, Text);
+    SetText(Text);
+}
+
+void TCsvStrings::LoadFromStream(std::istream& Stream, uint32_t CodePage) {
+    if (CodePage) EncodingOf(CodePage);
+    std::string Bytes;
+    std::streambuf* Buffer = Stream.rdbuf();
+    if (!Buffer) throw std::system_error(std::make_error_code(std::errc::io_error), "Cannot read the CSV stream");
+    for (;;) {
+        const size_t Old = Bytes.size();
+        Bytes.resize(Old + (size_t(1) << 20));
+        const std::streamsize Got = Buffer->sgetn(Bytes.data() + Old, std::streamsize(size_t(1) << 20));
+        Bytes.resize(Old + size_t(std::max<std::streamsize>(Got, 0)));
+        if (Got <= 0) break;
+    }
+    LoadFromBytes(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), CodePage);
+}
+
+void TCsvStrings::LoadFromFile(const std::string& FileName, uint32_t CodePage) {
+    if (CodePage) EncodingOf(CodePage);
+    TQXFileBuffer Buffer;
+    ReadWholeFile(FileName, Buffer);
+    LoadFromBytes(Buffer.data(), Buffer.size(), CodePage);
+}
+
+// Case folding is ICU's simple default folding per code point; no locale collation (punctuation
+// and accents order by code point).
+int TCsvStrings::CompareCells(std::string_view A, std::string_view B) {
+    size_t i = 0, j = 0;
+    while (i < A.size() && j < B.size()) {
+        char32_t Ca = NextChar(A, i), Cb = NextChar(B, j);
+        Ca = Ca < 0x80 ? FoldAscii(Ca) : char32_t(u_foldCase(UChar32(Ca), U_FOLD_CASE_DEFAULT));
+        Cb = Cb < 0x80 ? FoldAscii(Cb) : char32_t(u_foldCase(UChar32(Cb), U_FOLD_CASE_DEFAULT));
+        if (Ca != Cb) return Ca < Cb ? -1 : 1;
+    }
+    if (i < A.size()) return 1;
+    if (j < B.size()) return -1;
+    return 0;
+}
+
+void TCsvStrings::Sort(int Column) {
+    if (Column < 0 || Column >= FColCount) ListIndexError(Column);
+    CustomSort(Column, [](const TCsvStrings& List, int Col, int RowA, int RowB) {
+        return CompareCells(List.CellView(RowA, Col), List.CellView(RowB, Col));
+    });
+}
+
+void TCsvStrings::CustomSort(int Column, const TCellstSortCompare& Compare) {
+    if (Count() < 2) return;
+    Changing();
+    const int First = FHasHeaders ? 1 : 0;
+    QuickSort(First, Count() - 1, Column, Compare);
+    Changed();
+}
+
+// Hoare partition around the middle row, the pivot index following its row through the swaps;
+// the smaller side recurses so that the depth stays logarithmic.
+void TCsvStrings::QuickSort(int L, int R, int Column, const TCellstSortCompare& Compare) {
+    for (;;) {
+        int I = L, J = R, P = L + (R - L) / 2;
+        do {
+            while (Compare(*this, Column, I, P) < 0) ++I;
+            while (Compare(*this, Column, J, P) > 0) --J;
+            if (I <= J) {
+                if (I != J) std::swap(FCells[size_t(I)], FCells[size_t(J)]);
+                if (P == I) P = J;
+                else if (P == J) P = I;
+                ++I;
+                --J;
+            }
+        } while (I <= J);
+        if (J - L < R - I) {
+            if (L < J) QuickSort(L, J, Column, Compare);
+            if (I >= R) return;
+            L = I;
+        } else {
+            if (I < R) QuickSort(I, R, Column, Compare);
+            if (L >= J) return;
+            R = J;
+        }
+    }
+}
