@@ -87,25 +87,37 @@ void Configure(TQXList& List, const TCliArgs& Args) {
     }
 }
 
+// Whether the path box would import this path: an existing file named .csv or .txt.
+bool IsCsvPath(const std::string& Path) {
+    std::error_code Error;
+    std::string Ext = fs::path(Path).extension().string();
+    return fs::is_regular_file(Path, Error) && (Ext == ".csv" || Ext == ".txt");
+}
+
 int Run(const TCliArgs& Args) {
-    const bool Export = Args.Command == "export";
-    if (Args.Command != "scan" && Args.Command != "pack" && !Export)
-        throw EUsage("unknown command '" + Args.Command + "' (scan, pack or export)");
+    const bool Export = Args.Command == "export", Import = Args.Command == "import";
+    if (Args.Command != "scan" && Args.Command != "pack" && !Export && !Import)
+        throw EUsage("unknown command '" + Args.Command + "' (scan, pack, export or import)");
     if (Export && Args.Paths.size() != 2) throw EUsage("export: expects PATH and CSVFILE");
     if (!Export && Args.Paths.size() != 1) throw EUsage(Args.Command + ": expects one PATH");
+    if (Import && !IsCsvPath(Args.Paths[0])) throw EUsage("import: not an existing .csv or .txt file: " + Args.Paths[0]);
     if (!Args.OutDir.empty() && Args.Command != "pack") throw EUsage("--out: only pack writes files");
     if (!Args.ConfigFile.empty() && !fs::exists(Args.ConfigFile))
         throw EUsage("--config: no such file: " + Args.ConfigFile);
 
     TQXList List(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
     Configure(List, Args);
-    const std::string Path = ScanPathOf(Args.Paths[0]);
+    const bool FromCsv = Import || IsCsvPath(Args.Paths[0]);
+    const std::string Path = FromCsv ? Args.Paths[0] : ScanPathOf(Args.Paths[0]);
+    if (Export && FromCsv && fs::absolute(Args.Paths[1]) == fs::absolute(Path))
+        throw EUsage("export: the CSV file to write is the one read: " + Args.Paths[1]);
 
     int Status = ExitOk;
     {
         TCliProgress Progress(List, !Args.Quiet);
         try {
-            List.ScanPath(Path, false);
+            if (FromCsv) List.LoadFromCsv(Path, false);
+            else List.ScanPath(Path, false);
         } catch (const EQuorix& E) {
             if (!Args.Quiet) ReportFileErrors(List);
             std::fprintf(stderr, "quorix-cli: %s (%s)\n", E.what(), Args.Paths[0].c_str());
@@ -114,7 +126,7 @@ int Run(const TCliArgs& Args) {
         }
     }
     if (!Args.Quiet) ReportFileErrors(List);
-    if (Args.Command == "scan") {
+    if (Args.Command == "scan" || Import) {
         if (Args.List) PrintList(List);
         PrintSummary(List);
         return Status;

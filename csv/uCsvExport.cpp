@@ -79,7 +79,7 @@ private:
             FInline += HexText;
         }
     }
-    bool ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint32_t& RowsAfterEndMark);
+    bool ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart);
     void ExportFile(int Record);
     void Write();
     void Progress() {
@@ -175,7 +175,7 @@ void TQXCsvExport::RawBlock(int Record, uint32_t From, uint32_t To, bool WithCou
     }
 }
 
-bool TQXCsvExport::ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint32_t& RowsAfterEndMark) {
+bool TQXCsvExport::ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart) {
     const TQXData& R = L[Record];
     const uint32_t First = g;
     const int64_t M = Item(First).MultiCount;
@@ -210,8 +210,6 @@ bool TQXCsvExport::ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint3
     StartRow(Record).CountField = int32_t(M);
     RowBlock(Record, RunStart, First, false);
     RunStart = g;
-    size_t EndMark = SIZE_MAX;
-    if (g == R.FStopIndex) EndMark = FRows.size();
     if (ReachedLast && p < F && Item(g - 1).TrailNull > 0) FPendingTrail = Item(g - 1).TrailNull + p - F;
     if (!ReachedLast && p - Item(g).LeadNull < F) FPendingLead = p - F;
 
@@ -220,9 +218,7 @@ bool TQXCsvExport::ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint3
         for (int64_t t = 0; t < M; ++t) AddCell(Array[size_t(k + t * n)]);
         if (k < n - 1) StartRow(-1).CountField = ContinuationCount;
     }
-    if (EndMark != SIZE_MAX) {
-        RowsAfterEndMark = uint32_t(FRows.size() - EndMark);
-    } else if (g < R.FStopIndex && Exported(g) && Item(g).Length == 0 && Item(g).LeadNull == 0 &&
+    if (g < R.FStopIndex && Exported(g) && Item(g).Length == 0 && Item(g).LeadNull == 0 &&
                Item(g).MultiCount == 0) {
         StartRow(Record);
     }
@@ -231,7 +227,7 @@ bool TQXCsvExport::ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart, uint3
 
 void TQXCsvExport::ExportFile(int Record) {
     const TQXData& R = L[Record];
-    uint32_t g = R.FStartIndex, RunStart = R.FStartIndex, RowsAfterEnd = 0;
+    uint32_t g = R.FStartIndex, RunStart = R.FStartIndex;
     const size_t RowsBefore = FRows.size();
     while (g != R.FStopIndex) {
         if (!FMultiCol) {
@@ -251,7 +247,7 @@ void TQXCsvExport::ExportFile(int Record) {
             Progress();
             continue;
         }
-        if (FMultiColLen && Item(g).MultiCount > 0 && ArrayBlock(Record, g, RunStart, RowsAfterEnd)) continue;
+        if (FMultiColLen && Item(g).MultiCount > 0 && ArrayBlock(Record, g, RunStart)) continue;
         do {
             if (FFilterOn && !Filtered(g - 1)) RunStart = g;
             if (Exported(g)) {
@@ -259,7 +255,12 @@ void TQXCsvExport::ExportFile(int Record) {
                 bool NewRow = (FFilterOn && Filtered(g - 1)) || T.Length != 0 || T.LeadNull != 0 ||
                               T.MultiCount > 0 || g == R.FStartIndex || FRows.size() == RowsBefore;
                 if (NewRow) {
-                    StartRow(Record);
+                    // The row an array block opened for the texts after it may still be empty:
+                    // use it, for an empty row would read back as an empty length field.
+                    const TRow* Last = FRows.size() > RowsBefore ? &FRows.back() : nullptr;
+                    bool Reuse = Last && Last->Record == Record && Last->CellCount == 0 && Last->SideLength < 0 &&
+                                 Last->InlineSize == 0 && Last->CountField == NoCount;
+                    if (!Reuse) StartRow(Record);
                     RowBlock(Record, FFilterOn ? RunStart : g, g, true);
                 }
                 AddCell(g);
@@ -268,9 +269,12 @@ void TQXCsvExport::ExportFile(int Record) {
             Progress();
         } while (g != R.FStopIndex && Item(g).MultiCount == 0);
     }
-    // The file's tail goes to its last row, or to the first row of a final array block.
+    // The file's tail goes to the first row of its last row group (continuation rows carry no
+    // file name): the row the import reads it from. Filtered texts after a final array block
+    // would otherwise leave it in a continuation row, where it is not read.
     if (FRows.size() == RowsBefore) return; // nothing of this file was exported
-    const size_t TailRow = FRows.size() - RowsAfterEnd - 1;
+    size_t TailRow = FRows.size() - 1;
+    while (TailRow > RowsBefore && FRows[TailRow].Record != Record) --TailRow;
     int64_t SideLength = -1;
     std::string Bytes;
     if (FFilterOn) {

@@ -104,6 +104,12 @@ const std::string& TQXList::GetSourceFileName(int FileIndex, int64_t TextIndex) 
     return Record.FileName;
 }
 
+int TQXList::FindBinFile(const std::string& FullName) const {
+    for (size_t i = 0; i < FBinFiles.size(); ++i)
+        if (SameFileNameIgnoreCase(FBinFiles[i].Name, FullName)) return int(i);
+    return -1;
+}
+
 int TQXList::AddBinFile(const std::string& FileName) {
     fs::path Name(FileName);
     std::error_code Error;

@@ -161,6 +161,14 @@ public:
     TQXData& operator[](int Index) { return FRecords[size_t(Index)]; }
     const TQXData& operator[](int Index) const { return FRecords[size_t(Index)]; }
     void AddRecord(TQXData Record) { FRecords.push_back(std::move(Record)); }
+    // The slot of a side file (names compared ignoring case), or -1.
+    int FindBinFile(const std::string& FullName) const;
+    // Sets the name and first-block offset of an existing slot; appends a slot without reading a header.
+    void SetBinFileSlot(int Slot, std::string Name, int64_t Value) { FBinFiles.at(size_t(Slot)) = {std::move(Name), Value}; }
+    int AddBinFileSlot(std::string Name, int64_t Value) {
+        FBinFiles.push_back({std::move(Name), Value});
+        return int(FBinFiles.size() - 1);
+    }
     TQXTextList& TextList() { return FTextList; }
     const TQXTextList& TextList() const { return FTextList; }
 
@@ -245,6 +253,9 @@ public:
     // --- CSV exchange ---
     // Writes the texts to a CSV file and everything else to its ".bin" side file (or inline).
     void SaveToCsv(const std::string& FileName);
+    // Rebuilds the store from a CSV file and its side file, as if the files had been scanned with
+    // the texts of the CSV. Append keeps the present store and adds the CSV's files to it.
+    void LoadFromCsv(const std::string& FileName, bool Append);
 
     // Events, each called only when assigned.
     TQXOptionChangeEvent OnOptionsChange;

@@ -74,9 +74,13 @@ TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileNam
         FTempName = FileName + ".~" + std::to_string(::getpid()) + ".tmp";
         FHandle = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } else {
-        FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (Mode == Append ? O_APPEND : O_TRUNC), 0666);
     }
     if (FHandle < 0) throw FileError(FileName);
+    if (Mode == Append) {
+        struct stat Info;
+        if (::fstat(FHandle, &Info) == 0) FWritten = Info.st_size;
+    }
     FBuffer.reserve(1 << 20);
 }
 

@@ -61,9 +61,10 @@ private:
 // A file created (emptied) for writing with its own buffer; throws std::system_error naming the file.
 // Whole: the bytes go to a temporary file beside the target, renamed over it by Close, so that a
 // crash or a full disk never leaves a truncated file; without Close the temporary file is removed.
+// Append: an existing file is kept and written at its end.
 class TQXOutputFile {
 public:
-    enum TMode { Direct, Whole };
+    enum TMode { Direct, Whole, Append };
     explicit TQXOutputFile(const std::string& FileName, TMode Mode = Direct);
     ~TQXOutputFile();
     TQXOutputFile(const TQXOutputFile&) = delete;

@@ -308,7 +308,7 @@ bool TQXFilterList::LoadFromText(const std::string& Xml) {
     // on a parse error what was read before it counts.
     pugi::xml_document Doc;
     pugi::xml_node Root = Doc.append_child("qx");
-    Root.append_buffer(Xml.data(), Xml.size(), pugi::parse_default, pugi::encoding_utf8);
+    Root.append_buffer(Xml.data(), Xml.size(), pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
     pugi::xml_node Filter = Root.child("Filter");
     if (!Filter) return false;
     ReadFromNode(Filter);

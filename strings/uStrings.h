@@ -29,6 +29,16 @@ inline constexpr const char* SRegExRequired = "A regular expression specified in
 inline constexpr const char* SNotABoolean = "'%s' is not a valid Boolean value";
 inline constexpr const char* SNotAnInteger = "'%s' is not a valid integer value";
 
+// CSV import.
+inline constexpr const char* SCsvInvalid = "CSV file contains invalid data.";
+inline constexpr const char* SCsvRowsApart =
+    "The rows of file \"%s\" are not together in the CSV file (again in row %s): restore their order, or keep the index column when sorting.";
+inline constexpr const char* SCsvBadLength = "Row %s of the CSV file holds an impossible raw data length: %s.";
+inline constexpr const char* SSideFileUnused =
+    "The CSV file accounts for %s bytes of its side file \"%s\", which holds %s: rows are missing or were deleted.";
+inline constexpr const char* SSideFileShort =
+    "The side file \"%s\" is too short: the CSV file names its bytes %s to %s, but it holds %s bytes.";
+
 // Per-file scan states as shown and exported.
 inline constexpr const char* SErrRead = "#ReadError#";
 inline constexpr const char* SErrEmpty = "#FileEmpty#";

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,12 @@ inline TBytes Hex(const std::string& Text) {
 
 inline void Append(TBytes& Bytes, const TBytes& More) { Bytes.insert(Bytes.end(), More.begin(), More.end()); }
 inline void Append(TBytes& Bytes, const std::string& Text) { Bytes.insert(Bytes.end(), Text.begin(), Text.end()); }
+
+// The seed of a randomised test: QUORIX_SEED when set (to replay a failure), else a fresh one.
+inline uint32_t TestSeed() {
+    const char* Fixed = std::getenv("QUORIX_SEED");
+    return Fixed ? uint32_t(std::stoul(Fixed)) : uint32_t(std::random_device{}());
+}
 
 // Gives the table U+0000..U+10FFFF with three categories: letters (Lu: A-Z, a-z and every code
 // point from U+00C0 on), digits and punctuation (Nd), and controls (Cc, non-printable).

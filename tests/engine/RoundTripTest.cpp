@@ -108,7 +108,7 @@ private:
 } // namespace
 
 TEST(RoundTrip, PackingAnUnchangedStoreReproducesEveryFile) {
-    const uint32_t BaseSeed = uint32_t(std::random_device{}());
+    const uint32_t BaseSeed = QXTest::TestSeed();
     std::mt19937 LayoutRandom(BaseSeed);
     int WithTexts = 0;
     for (int Case = 0; Case < 300; ++Case) {

@@ -1,0 +1,498 @@
+// Import of a (translated) CSV file: rebuilds the store from its rows, raw-data cells, the side
+// file and the store's temporary file, without reading the data files.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "csv/uCsv.h"
+#include "csv/uEscSeq.h"
+#include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum TRawKind { rkO, rkJ, rkC, rkL, rkF, rkS, rkInline, rkCount };
+
+// One parsed raw-data cell: a value per field kind, and whether the kind was given.
+struct TRawCell {
+    std::string Value[rkCount];
+    bool Assigned[rkCount] = {};
+    bool Any() const {
+        for (bool A : Assigned)
+            if (A) return true;
+        return false;
+    }
+};
+
+TRawCell ParseRawCell(std::string_view Cell) {
+    static const std::string_view Kinds = "OJCLFS";
+    TRawCell R;
+    size_t i = 0;
+    while (i < Cell.size()) {
+        size_t End = Cell.find_first_of(":|", i);
+        std::string_view Word = Cell.substr(i, End == std::string_view::npos ? std::string_view::npos : End - i);
+        size_t Kind = Word.size() == 1 ? Kinds.find(Word[0]) : std::string_view::npos;
+        if (Kind != std::string_view::npos) {
+            if (End == std::string_view::npos || Cell[End] == '|') {
+                if (!R.Assigned[Kind]) R.Assigned[Kind] = true;
+                i = End == std::string_view::npos ? Cell.size() : End + 1;
+                continue;
+            }
+            size_t ValueEnd = Cell.find('|', End + 1); // a ':' inside a value belongs to it
+            std::string_view Value = Cell.substr(End + 1, ValueEnd == std::string_view::npos ? std::string_view::npos
+                                                                                            : ValueEnd - End - 1);
+            if (!R.Assigned[Kind]) {
+                R.Value[Kind] = Value;
+                R.Assigned[Kind] = true;
+            }
+            i = ValueEnd == std::string_view::npos ? Cell.size() : ValueEnd + 1;
+            continue;
+        }
+        size_t WordEnd = Cell.find('|', i);
+        if (Word.substr(0, 2) == "0x" && !R.Assigned[rkInline]) {
+            R.Value[rkInline] = Cell.substr(i, WordEnd == std::string_view::npos ? std::string_view::npos : WordEnd - i);
+            R.Assigned[rkInline] = true;
+        }
+        i = WordEnd == std::string_view::npos ? Cell.size() : WordEnd + 1;
+    }
+    return R;
+}
+
+bool ParseHex(std::string_view Text, uint64_t& Value) {
+    if (Text.empty() || Text.size() > 16) return false;
+    Value = 0;
+    for (char C : Text) {
+        int D = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
+        if (D < 0) return false;
+        Value = Value << 4 | uint64_t(D);
+    }
+    return true;
+}
+
+// A file name from a CSV is only accepted as a relative path that stays inside the output folder.
+bool ValidRelativeName(const std::string& Name) {
+    if (Name.empty() || Name[0] == '/' || Name[0] == '\\') return false;
+    size_t Start = 0;
+    while (Start <= Name.size()) {
+        size_t End = Name.find_first_of("/\\", Start);
+        std::string_view Part(Name.data() + Start, (End == std::string::npos ? Name.size() : End) - Start);
+        if (Part.empty() || Part == "." || Part == "..") return false;
+        for (char C : Part)
+            if (static_cast<unsigned char>(C) < 0x20 || C == 0x7F || std::string_view("<>:\"|?*").find(C) != std::string_view::npos)
+                return false;
+        if (End == std::string::npos) break;
+        Start = End + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+// The import's working state; one instance per call.
+class TQXCsvImport {
+public:
+    TQXCsvImport(TQXList& List, const std::string& FileName, bool Append)
+        : L(List), FFileName(FileName), FAppend(Append),
+          FTable(char32_t(List.Options().Int(qxoCsvDelim)), char32_t(List.Options().Int(qxoCsvQuote)), false) {}
+    void Run();
+
+private:
+    const std::string& Cell(int Row, int Col) const {
+        static const std::string Empty;
+        if (Col < 0) return Empty;
+        const TCsvStrings::TRow& R = FTable.GetRow(Row);
+        return size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
+    }
+    int Unit() const { return int(L.Options().Int(qxoStrLenSize)); }
+    uint64_t ReadUnit(const uint8_t* Bytes) const {
+        const int S = Unit();
+        const bool BigEndian = L.Options().Bool(qxoBigEndian);
+        uint64_t V = 0;
+        for (int i = 0; i < S; ++i) V |= uint64_t(Bytes[i]) << (BigEndian ? 8 * (S - 1 - i) : 8 * i);
+        return V;
+    }
+    static int64_t ZerosAtEnd(const uint8_t* B, int64_t Size) {
+        int64_t n = 0;
+        while (n < Size && B[Size - 1 - n] == 0) ++n;
+        return n;
+    }
+    static int64_t ZerosAtStart(const uint8_t* B, int64_t Size) {
+        int64_t n = 0;
+        while (n < Size && B[n] == 0) ++n;
+        return n;
+    }
+    TQXText NewItem(int16_t BinFileIndex) const {
+        TQXText T;
+        T.Offset = -1;
+        T.BinFileIndex = BinFileIndex;
+        return T;
+    }
+    int RegisterSideFile(const std::string& Name);
+    void Apply(const TRawCell& Raw, TQXText& Item, int Row);
+    void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
+    void ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells);
+    void OffsetPass(const TQXData& Record);
+    void SideFilePass(const TQXData& Record);
+
+    TQXList& L;
+    std::string FFileName;
+    bool FAppend;
+    TCsvStrings FTable;
+    std::unique_ptr<TQXOutputFile> FTmp;
+    std::vector<int64_t> FRunning; // per slot: where the next sequential raw block starts
+    int FSideSlot = 1;             // the slot of this CSV's own side file
+    bool FExplicitOffsets = false; // an O field placed a block: blocks need not follow each other
+    int FirstTextCol = 1, LastTextCol = 0, TextCols = 0;
+};
+
+int TQXCsvImport::RegisterSideFile(const std::string& Name) {
+    std::error_code Error;
+    fs::path Path = fs::exists(Name, Error) ? fs::absolute(Name) : fs::path(L.ScanDir()).parent_path() / Name;
+    std::string Full = Path.lexically_normal().string();
+    int Slot = L.FindBinFile(Full);
+    if (Slot < 0) Slot = L.AddBinFile(Full);
+    if (size_t(Slot) >= FRunning.size()) FRunning.resize(size_t(Slot) + 1, 0);
+    if (FRunning[size_t(Slot)] == 0) FRunning[size_t(Slot)] = L.GetBinFileInfo(Slot);
+    return Slot;
+}
+
+void TQXCsvImport::Apply(const TRawCell& Raw, TQXText& Item, int Row) {
+    if (Raw.Assigned[rkF]) Item.BinFileIndex = int16_t(RegisterSideFile(Raw.Value[rkF]));
+    else if (Raw.Assigned[rkO] || Raw.Assigned[rkL]) Item.BinFileIndex = int16_t(FSideSlot);
+    uint64_t V;
+    if (Raw.Assigned[rkO]) {
+        Item.Offset = ParseHex(Raw.Value[rkO], V) ? int64_t(V) : 0;
+        FExplicitOffsets = true;
+    }
+    if (Raw.Assigned[rkL]) {
+        if (!ParseHex(Raw.Value[rkL], V)) V = 0;
+        if (V > uint64_t(INT32_MAX))
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadLength, {std::to_string(Row + 1), Raw.Value[rkL]}));
+        Item.Length = int32_t(V);
+    }
+}
+
+void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading) {
+    const int S = Unit();
+    TQXTextList& Items = L.TextList();
+    Item.BinFileIndex = 0;
+    Item.Offset = FTmp->Position();
+    int64_t Begin = 0, End = int64_t(B.size());
+    if (Detect && Item.MultiCount == 0) {
+        int64_t Units = ZerosAtEnd(B.data(), End) / S;
+        Item.LeadNull += int32_t(Units);
+        End -= Units * S;
+    }
+    if (TakeLeading) {
+        int64_t Units = ZerosAtStart(B.data(), End) / S;
+        Items[Items.Count() - 1].TrailNull += int32_t(Units);
+        Begin = Units * S;
+    }
+    if (Detect && Item.MultiCount == 0 && End - Begin >= S) {
+        uint64_t Count = ReadUnit(B.data() + End - S);
+        if (Count >= 2 && Count <= 101) {
+            Item.MultiCount = int32_t(Count);
+            End -= S;
+        }
+    }
+    Item.Offset = FTmp->Position();
+    Item.Length = int32_t(End - Begin);
+    FTmp->Write(B.data() + Begin, size_t(End - Begin));
+}
+
+void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells) {
+    if (Array) {
+        for (int t = 0; t < C && FirstTextCol + t <= LastTextCol; ++t)
+            Slots[size_t(t * R + (R - 1))] = Cell(Row, FirstTextCol + t);
+        return;
+    }
+    int Read = 0;
+    for (int Col = FirstTextCol; Col <= LastTextCol; ++Col) {
+        const std::string& Text = Cell(Row, Col);
+        if (Col > FirstTextCol && Text.empty()) break;
+        Slots[size_t(Col - FirstTextCol)] += Text;
+        ++Read;
+    }
+    MaxCells = std::max(MaxCells, Read);
+}
+
+// Blocks without an explicit offset follow one another in their source.
+void TQXCsvImport::OffsetPass(const TQXData& Record) {
+    TQXTextList& Items = L.TextList();
+    std::vector<bool> Explicit(Record.FStopIndex - Record.FStartIndex + 1);
+    for (uint32_t k = Record.FStartIndex; k <= Record.FStopIndex; ++k) {
+        TQXText& T = Items[k];
+        if (T.BinFileIndex == 0 || (T.Offset == -1 && T.Length == 0)) continue;
+        size_t Slot = size_t(T.BinFileIndex);
+        if (Slot >= FRunning.size()) FRunning.resize(Slot + 1, 0);
+        Explicit[k - Record.FStartIndex] = T.Offset != -1;
+        if (T.Offset == -1) T.Offset = FRunning[Slot];
+        else FRunning[Slot] = T.Offset;
+        if (T.Length > 0) {
+            FRunning[Slot] += T.Length;
+        } else if (Explicit[k - Record.FStartIndex]) {
+            int64_t Next = k < Record.FStopIndex ? Items[k + 1].Offset : -1;
+            T.Length = Next > T.Offset ? int32_t(std::min<int64_t>(Next - T.Offset, INT32_MAX)) : 0;
+        }
+    }
+}
+
+// Empty fields and array counts at the ends of a block become counts again.
+void TQXCsvImport::SideFilePass(const TQXData& Record) {
+    TQXTextList& Items = L.TextList();
+    const int S = Unit();
+    std::map<int, std::unique_ptr<TQXInputFile>> Sources;
+    std::vector<uint8_t> B;
+    for (uint32_t k = Record.FStartIndex; k <= Record.FStopIndex; ++k) {
+        TQXText& T = Items[k];
+        if (T.BinFileIndex == 0 || T.Length <= 0) continue;
+        auto& Source = Sources[T.BinFileIndex];
+        if (!Source) Source = std::make_unique<TQXInputFile>(L.BinFiles().at(size_t(T.BinFileIndex)).Name);
+        if (T.Offset < 0 || T.Offset + T.Length > Source->Size())
+            throw EQuorixError(QXStrings::Format(QXStrings::SSideFileShort,
+                                                 {Source->FileName(), std::to_string(T.Offset),
+                                                  std::to_string(T.Offset + T.Length), std::to_string(Source->Size())}));
+        B.resize(size_t(T.Length));
+        Source->ReadAt(T.Offset, B.data(), B.size());
+        int64_t Begin = 0, End = int64_t(B.size());
+        if (k != Record.FStopIndex && T.MultiCount == 0) {
+            int64_t Units = ZerosAtEnd(B.data(), End) / S;
+            T.LeadNull += int32_t(Units);
+            End -= Units * S;
+            if (End >= S) {
+                uint64_t Count = ReadUnit(B.data() + End - S);
+                if (Count >= 2 && Count <= 101) {
+                    T.MultiCount = int32_t(Count);
+                    End -= S;
+                }
+            }
+        }
+        if (k > Record.FStartIndex) {
+            int64_t Units = ZerosAtStart(B.data(), End) / S;
+            Items[k - 1].TrailNull += int32_t(Units);
+            Begin = Units * S;
+            T.Offset += Begin;
+        }
+        T.Length = int32_t(End - Begin);
+    }
+    for (uint32_t k = Record.FStartIndex + 1; k < Record.FStopIndex; ++k) {
+        TQXText &Prev = Items[k - 1], &T = Items[k];
+        if (Prev.TrailNull > 0 && T.Length == 0 && T.MultiCount == 0) {
+            T.LeadNull += Prev.TrailNull;
+            Prev.TrailNull = 0;
+        }
+    }
+}
+
+void TQXCsvImport::Run() {
+    TQXTextList& Items = L.TextList();
+    // Slot 0: the temporary file, rewritten by every import (continued when appending).
+    const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
+    L.SetScanDir(Absolute);
+    FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
+    std::string Dir = Absolute;
+    size_t Dot = Dir.find_last_of("./");
+    if (Dot != std::string::npos && Dir[Dot] == '.') Dir.resize(Dot);
+    L.SetScanDir(Dir);
+
+    if (!FAppend) L.Clear();
+    FTmp = std::make_unique<TQXOutputFile>(L.TmpFileName(), FAppend ? TQXOutputFile::Append : TQXOutputFile::Direct);
+    FRunning.assign(L.BinFiles().size(), 0);
+    const std::string SideName = Dir + ".bin";
+    std::error_code Error;
+    if (!FAppend) {
+        L.SetBinFileSlot(1, SideName, fs::exists(SideName, Error) ? L.ReadBinFileHeader(SideName) : 0);
+        FSideSlot = 1;
+        FRunning[1] = L.GetBinFileInfo(1);
+    } else if (fs::exists(SideName, Error)) {
+        FSideSlot = RegisterSideFile(SideName);
+    } else {
+        FSideSlot = L.AddBinFileSlot(SideName, 0);
+        FRunning.resize(L.BinFiles().size(), 0);
+    }
+
+    // The index column: every cell of column 0 an integer; rows go back into index order.
+    const int Rows = FTable.Count();
+    bool Indexed = true;
+    int64_t Number;
+    for (int r = 0; r < Rows && Indexed; ++r) Indexed = TryStrToInt64(Cell(r, 0), Number);
+    if (Indexed) {
+        FirstTextCol = 2;
+        FTable.CustomSort(0, [](const TCsvStrings& T, int Column, int A, int B) {
+            const std::string& CA = T.GetRow(A).size() > size_t(Column) ? T.GetRow(A)[size_t(Column)] : std::string();
+            const std::string& CB = T.GetRow(B).size() > size_t(Column) ? T.GetRow(B)[size_t(Column)] : std::string();
+            int64_t X, Y;
+            if (TryStrToInt64(CA, X) && TryStrToInt64(CB, Y)) return X < Y ? -1 : X > Y ? 1 : 0;
+            return CA.compare(CB) < 0 ? -1 : CA == CB ? 0 : 1;
+        });
+    }
+
+    // The raw column: the first column from the right whose cells are not all raw-data cells.
+    const int Width = FTable.ColCount();
+    int c = Width - 1;
+    for (int Row = 0; c >= 0;) {
+        while (Row < Rows) {
+            const std::string& Text = Cell(Row, c);
+            if (Text.empty()) ++Row;
+            else if (ParseRawCell(Text).Any()) {
+                if (--c < 0) break;
+            } else {
+                break;
+            }
+        }
+        if (Row == Rows && Width - c < 3 && c >= 0) {
+            Row = 0;
+            --c;
+            continue;
+        }
+        break;
+    }
+    LastTextCol = c;
+    TextCols = LastTextCol - FirstTextCol + 1;
+    if (TextCols < 1) {
+        if (Width - LastTextCol - 1 <= 2) throw EQuorixError(QXStrings::SCsvInvalid);
+        // Texts that look like raw cells everywhere: the raw and tail columns are the last two.
+        TextCols = Width - LastTextCol - 3;
+        LastTextCol = FirstTextCol + TextCols - 1;
+    }
+    const int RawCol = LastTextCol + 1, TailCol = LastTextCol + 2;
+
+    if (L.OnStartProgress) L.OnStartProgress(Rows);
+    FTable.AddRow(0); // the sentinel
+    if (FTable.ColCount() == LastTextCol + 1) FTable.SetColCount(LastTextCol + 2);
+    const int Sentinel = Rows;
+    int64_t Steps = 0;
+    auto Step = [&] {
+        if (++Steps >= 4096 && L.OnProgress) {
+            L.OnProgress(Steps);
+            Steps = 0;
+        }
+    };
+
+    std::set<std::string> Seen;
+    int i = 0;
+    TRawCell Raw = ParseRawCell(Cell(0, RawCol));
+    const bool EscSeq = L.Options().Bool(qxoCsvEscSeq);
+    while (i < Sentinel) {
+        TQXData Record(Cell(i, FirstTextCol - 1), uint32_t(Items.Count()), 0, qxeNone);
+        if (!Seen.insert(Record.FileName).second)
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Record.FileName, std::to_string(i + 1)}));
+        TQXText Current = NewItem(0);
+        bool HasItems = false;
+        int j;
+        for (;;) { // the row groups of this file
+            j = i;
+            std::vector<uint8_t> Gathered;
+            Apply(Raw, Current, i);
+            int64_t CountValue;
+            int C = 0;
+            bool Array = Raw.Assigned[rkC] && TryStrToInt64(Raw.Value[rkC], CountValue) && CountValue >= 1 &&
+                         CountValue <= TextCols;
+            std::vector<std::string> Slots;
+            if (Array) {
+                C = int(CountValue);
+                Current.MultiCount = C;
+                Slots.resize(size_t(C));
+            } else {
+                Slots.resize(size_t(TextCols));
+            }
+            int R = 1, MaxCells = 0;
+            ReadRow(i, Array, C, R, Slots, MaxCells);
+            auto Gather = [&](const TRawCell& Cellv) {
+                if (!Cellv.Assigned[rkInline]) return;
+                std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
+                Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
+            };
+            Gather(Raw);
+            for (;;) {
+                ++i;
+                Step();
+                Raw = ParseRawCell(Cell(i, RawCol));
+                if (i >= Sentinel || !Cell(i, FirstTextCol - 1).empty()) break;
+                if (Array && Raw.Assigned[rkC]) {
+                    ++R;
+                    Slots.resize(size_t(C * R));
+                    for (int k = C * (R - 1) - 1; k >= 0; --k)
+                        if (k / (R - 1) > 0) Slots[size_t(k + k / (R - 1))] = std::move(Slots[size_t(k)]);
+                    for (int t = 0; t < C; ++t) Slots[size_t(t * R + R - 1)].clear();
+                }
+                ReadRow(i, Array, C, R, Slots, MaxCells);
+                Gather(Raw);
+            }
+            if (!Array) Slots.resize(size_t(std::max(MaxCells, 0)));
+            if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
+            for (std::string& Slot : Slots) {
+                if (Slot.empty()) {
+                    ++Current.LeadNull;
+                    continue;
+                }
+                Current.Value = EscSeq ? EscSeqToStr(Slot) : Slot;
+                int16_t Bin = Current.BinFileIndex;
+                Items.Add(std::move(Current));
+                HasItems = true;
+                Current = NewItem(Bin);
+            }
+            if (Current.LeadNull > 0 && Items.Count() > Record.FStartIndex) {
+                Items[Items.Count() - 1].TrailNull += Current.LeadNull;
+                Current.LeadNull = 0;
+            }
+            if (i < Sentinel && Cell(i, FirstTextCol - 1) == Record.FileName) continue;
+            break;
+        }
+        // The file ends: the current item becomes its tail.
+        Current.Value = TQXString();
+        Current.LeadNull = Current.MultiCount = 0;
+        TRawCell Tail = ParseRawCell(Cell(j, TailCol));
+        Apply(Tail, Current, j);
+        std::vector<uint8_t> Gathered;
+        for (int r = j; r < i; ++r) {
+            TRawCell T = r == j ? Tail : ParseRawCell(Cell(r, TailCol));
+            if (T.Assigned[rkInline]) {
+                std::vector<uint8_t> Bytes = HexStrToBytes(T.Value[rkInline], "0x");
+                Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
+            }
+        }
+        if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), false, HasItems);
+        Record.FStopIndex = uint32_t(Items.Count());
+        Items.Add(std::move(Current));
+        // The offsets advance also for a refused record: the files after it read their own blocks.
+        OffsetPass(Record);
+        if (!ValidRelativeName(Record.FileName)) {
+            Record.Error = qxeIncorectName;
+            Record.FStartIndex = Record.FStopIndex = 0;
+        } else {
+            SideFilePass(Record);
+            std::string Name = Record.FileName;
+            for (char& Ch : Name)
+                if (Ch == '\\') Ch = '/';
+            Record.FileName = L.ScanDir() + "/" + Name;
+        }
+        L.AddRecord(std::move(Record));
+    }
+    if (Steps && L.OnProgress) L.OnProgress(Steps);
+    // Blocks of the side file follow one another: one left over means lost rows (a truncated or
+    // cut CSV), whose data would silently be missing from the packed files.
+    if (!FExplicitOffsets && size_t(FSideSlot) < FRunning.size() && FRunning[size_t(FSideSlot)] > 0) {
+        const std::string& Side = L.BinFiles()[size_t(FSideSlot)].Name;
+        std::error_code SizeError;
+        int64_t Size = int64_t(fs::file_size(Side, SizeError));
+        if (!SizeError && Size != FRunning[size_t(FSideSlot)])
+            throw EQuorixError(QXStrings::Format(QXStrings::SSideFileUnused,
+                                                 {std::to_string(FRunning[size_t(FSideSlot)]), Side, std::to_string(Size)}));
+    }
+    FTmp->Close();
+    if (L.FilterOn()) L.Filter(false);
+}
+
+void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
+    struct TStopGuard {
+        TQXList& List;
+        ~TStopGuard() {
+            if (List.OnStopProgress) List.OnStopProgress(List.Count());
+        }
+    } Guard{*this};
+    TQXCsvImport(*this, FileName, Append).Run();
+}

@@ -1,0 +1,301 @@
+// Scan, export, import, pack: the files come back byte for byte, and translated texts land in them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "TestUtil.h"
+#include "csv/uCsv.h"
+#include "strings/uStrings.h"
+
+using namespace QXTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TCsvCase {
+    bool ExtBin, IndexCol, Filter, MultiCol, MultiColLen, EscSeq;
+    uint32_t CsvEncod;
+    bool Utf16Layout; // 2-byte big-endian fields, UTF-16 LE texts, no alignment
+};
+
+std::string Describe(const TCsvCase& C) {
+    std::string D = C.ExtBin ? "side" : "inline";
+    if (C.IndexCol) D += " index";
+    if (C.Filter) D += " filter";
+    if (C.MultiCol) D += C.MultiColLen ? " multicol+arrays" : " multicol";
+    if (C.EscSeq) D += " esc";
+    D += " csv" + std::to_string(C.CsvEncod);
+    if (C.Utf16Layout) D += " utf16-layout";
+    return D;
+}
+
+class TFolderGen {
+public:
+    TFolderGen(uint32_t Seed, TQXList& List, bool Utf16Layout) : R(Seed), L(List), FUtf16(Utf16Layout) {}
+    int Int(int A, int B) { return std::uniform_int_distribution<int>(A, B)(R); }
+    void Field(TBytes& Out, uint32_t V) {
+        if (FUtf16) {
+            Out.push_back(uint8_t(V >> 8));
+            Out.push_back(uint8_t(V));
+        } else {
+            for (int i = 0; i < 4; ++i) Out.push_back(uint8_t(V >> (8 * i)));
+        }
+    }
+    std::string Text() {
+        static const char* const Words[] = {"sword", "zz keep", "Hello", "a\tb", "line\nbreak", "say \"hi\"",
+                                            "back\\slash", "caf\xC3\xA9", "end"};
+        std::string T = Words[Int(0, 8)];
+        for (int n = Int(0, 3); n > 0; --n) T += std::string(" ") + Words[Int(0, 8)];
+        return T;
+    }
+    void String(TBytes& Out, const std::string& T) {
+        std::string Data;
+        L.Encoding().Encode(T, Data);
+        Field(Out, uint32_t(Data.size()));
+        Out.insert(Out.end(), Data.begin(), Data.end());
+        if (!FUtf16)
+            while (Out.size() % 4) Out.push_back(0);
+    }
+    TBytes File() {
+        TBytes Out;
+        for (int n = Int(1, 25); n > 0; --n) {
+            switch (Int(0, 6)) {
+            case 0: Out.insert(Out.end(), size_t(Int(1, 3) * (FUtf16 ? 2 : 4)), 0); break;
+            case 1: Field(Out, uint32_t(Int(1000000, 2000000))); break;
+            case 2: { // an array with its count, some entries empty
+                int Count = Int(2, 5);
+                Field(Out, uint32_t(Count));
+                for (int i = 0; i < Count; ++i)
+                    if (Int(0, 4) == 0) Field(Out, 0);
+                    else String(Out, Text());
+                break;
+            }
+            default: String(Out, Text()); break;
+            }
+        }
+        return Out;
+    }
+
+private:
+    std::mt19937 R;
+    TQXList& L;
+    bool FUtf16;
+};
+
+void Configure(TQXList& List, const TCsvCase& C) {
+    TQXOptionData& O = List.Options();
+    if (C.Utf16Layout) {
+        O.SetValue(qxoStrLenSize, 2);
+        O.SetValue(qxoScanStep, 2);
+        O.SetValue(qxoBigEndian, true);
+        O.SetValue(qxoStrAlign, 1);
+        O.SetValue(qxoEncoding, 1200);
+    }
+    O.SetValue(qxoCsvExtBin, C.ExtBin);
+    O.SetValue(qxoCsvIndexCol, C.IndexCol);
+    O.SetValue(qxoCsvMultiCol, C.MultiCol);
+    O.SetValue(qxoCsvMultiColLen, C.MultiColLen);
+    O.SetValue(qxoCsvEscSeq, C.EscSeq);
+    O.SetValue(qxoCsvEncod, int64_t(C.CsvEncod));
+    List.CharList().SetCharRange({TQXCharRange::Create(0x09, 0x0A), TQXCharRange::Create(0x20, 0x7E),
+                                  TQXCharRange::Create(0xC0, 0x10FFFF)});
+}
+
+} // namespace
+
+TEST(CsvRoundTrip, UnchangedTextsReproduceEveryFile) {
+    const uint32_t Seed = QXTest::TestSeed();
+    int Case = 0;
+    for (int Bits = 0; Bits < 128; ++Bits) {
+        TCsvCase C{bool(Bits & 1), bool(Bits & 2), bool(Bits & 4), bool(Bits & 8), bool(Bits & 16),
+                   bool(Bits & 32), Bits & 64 ? 65001u : 1200u, false};
+        if (!C.MultiCol && C.MultiColLen) continue;
+        C.Utf16Layout = (Case % 3) == 2;
+        ++Case;
+        SCOPED_TRACE("seed " + std::to_string(Seed + uint32_t(Bits)) + ": " + Describe(C));
+        TTempDir Dir;
+        auto Source = NewList(Dir);
+        Configure(*Source, C);
+        TFolderGen Gen(Seed + uint32_t(Bits), *Source, C.Utf16Layout);
+        for (int f = 0; f < 3; ++f) WriteFile(Dir / ("in/sub" + std::to_string(f % 2) + "/f" + std::to_string(f) + ".dat"), Gen.File());
+        Source->Options().SetValue(qxoSearchDepth, 1);
+        if (C.Filter) {
+            Source->FilterList().Add(std::make_unique<TQXFilterData>("zz", true));
+            Source->SetFilterOn(true);
+        }
+        try {
+            Source->ScanPath(Dir / "in/", false);
+        } catch (const EQuorix&) {
+            continue;
+        }
+        Source->SaveToCsv(Dir / "t.csv");
+
+        auto Target = NewList(Dir);
+        Configure(*Target, C);
+        try {
+            Target->LoadFromCsv(Dir / "t.csv", false);
+        } catch (const std::exception& E) {
+            if (std::getenv("QUORIX_DEBUG")) system(("cp -r " + Dir.Path().string() + " /tmp/rtdebug").c_str());
+            FAIL() << E.what();
+        }
+        ASSERT_EQ(Target->ScanDir(), Dir / "t");
+        Target->SaveToBin(Dir / "t_new");
+        for (int f = 0; f < Source->Count(); ++f) {
+            if ((*Source)[f].Error != qxeNone) continue;
+            std::string Name = Source->GetShortFileName(f);
+            bool Exported = !C.Filter;
+            for (uint32_t i = 0; i < (*Source)[f].TextCount(); ++i) Exported = Exported || !Source->GetIsFiltred(f, int(i));
+            if (!Exported) { // a file whose every text is filtered has no row, so no output
+                EXPECT_FALSE(fs::exists(Dir / ("t_new/" + Name))) << Name;
+                continue;
+            }
+            TBytes Got = ReadFile(Dir / ("t_new/" + Name)), Want = ReadFile(Dir / ("in/" + Name));
+            if (Got != Want && std::getenv("QUORIX_DEBUG")) {
+                size_t At = 0;
+                while (At < Got.size() && At < Want.size() && Got[At] == Want[At]) ++At;
+                std::cerr << Name << ": sizes " << Got.size() << " vs " << Want.size() << ", first difference at " << At << "\n";
+                system(("cp -r " + Dir.Path().string() + " /tmp/rtdebug").c_str());
+            }
+            ASSERT_EQ(Got, Want) << Name;
+        }
+    }
+}
+
+// Replaces every text cell of an exported CSV (default layout: file, text, raw, tail) by Edit(text).
+void EditCsv(const std::string& Name, const std::function<std::string(int Row, const std::string&)>& Edit) {
+    TCsvStrings Table(U'\t', U'"', false);
+    Table.LoadFromFile(Name, 1200);
+    for (int r = 0; r < Table.Count(); ++r) Table.PutCell(r, 1, Edit(r, Table.GetCell(r, 1)));
+    Table.SaveToFile(Name, 1200);
+}
+
+TEST(CsvRoundTrip, TranslatedTextsLandInThePackedFiles) {
+    TTempDir Dir;
+    auto Source = NewList(Dir);
+    Configure(*Source, TCsvCase{true, false, false, false, false, false, 1200, false});
+    TFolderGen Gen(7, *Source, false);
+    for (int f = 0; f < 2; ++f) WriteFile(Dir / ("in/f" + std::to_string(f) + ".dat"), Gen.File());
+    Source->ScanPath(Dir / "in/", false);
+    Source->SaveToCsv(Dir / "t.csv");
+
+    const std::vector<std::string> Translations = {
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\xBC\xD0\xB8\xD1\x80", // Cyrillic
+        "\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1",             // Greek
+        "\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xB8\x96\xE7\x95\x8C",                             // CJK
+        "emoji \xF0\x9F\x98\x80 and \xF0\x9F\x8E\xAE",                                   // outside the BMP
+        "a much longer text than the one it replaces, with \"quotes\"\tand a tab",
+        "two\r\nlines", "x", ""};
+    std::vector<std::string> Expected; // per row
+    EditCsv(Dir / "t.csv", [&](int Row, const std::string&) {
+        Expected.push_back(Translations[size_t(Row) % Translations.size()]);
+        return Expected.back();
+    });
+
+    // Reference: the same store edited directly and packed.
+    int Row = 0;
+    for (int f = 0; f < Source->Count(); ++f)
+        for (uint32_t i = 0; i < (*Source)[f].TextCount(); ++i) Source->GetTextData(f, int(i)).Value = Expected[size_t(Row++)];
+    Source->SaveToBin(Dir / "direct");
+
+    auto Target = NewList(Dir);
+    Configure(*Target, TCsvCase{true, false, false, false, false, false, 1200, false});
+    Target->LoadFromCsv(Dir / "t.csv", false);
+    Target->SaveToBin(Dir / "t_new");
+    for (int f = 0; f < Source->Count(); ++f) {
+        std::string Name = Source->GetShortFileName(f);
+        EXPECT_EQ(ReadFile(Dir / ("t_new/" + Name)), ReadFile(Dir / ("direct/" + Name))) << Name;
+    }
+
+    // A fresh scan of the packed files finds exactly the non-empty translations, in order.
+    auto Check = NewList(Dir);
+    Configure(*Check, TCsvCase{true, false, false, false, false, false, 1200, false});
+    Check->Options().SetValue(qxoSkipNonLetter, false);
+    Check->ScanPath(Dir / "t_new/", false);
+    std::vector<std::string> Found, Wanted;
+    for (int f = 0; f < Check->Count(); ++f)
+        for (uint32_t i = 0; i < (*Check)[f].TextCount(); ++i) Found.push_back(Check->GetTextData(f, int(i)).Value.Str());
+    for (const std::string& T : Expected)
+        if (!T.empty()) Wanted.push_back(T);
+    EXPECT_EQ(Found, Wanted);
+}
+
+class CsvBadInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        List = NewList(Dir);
+        TFolderGen Gen(3, *List, false);
+        for (int f = 0; f < 2; ++f) WriteFile(Dir / ("in/f" + std::to_string(f) + ".dat"), Gen.File());
+        List->ScanPath(Dir / "in/", false);
+        List->SaveToCsv(Dir / "t.csv");
+    }
+    void Import(const std::string& Name) { NewList(Dir)->LoadFromCsv(Name, false); }
+    std::string ImportError(const std::string& Name) {
+        try {
+            Import(Name);
+        } catch (const std::exception& E) {
+            return E.what();
+        }
+        return "";
+    }
+    TTempDir Dir;
+    std::unique_ptr<TQXList> List;
+};
+
+TEST_F(CsvBadInput, ForeignEmptyAndTruncatedFiles) {
+    WriteFile(Dir / "foreign.csv", Hex("FF FE 68 00 69 00 0A 00")); // "hi" and a line break
+    EXPECT_EQ(ImportError(Dir / "foreign.csv"), QXStrings::SCsvInvalid);
+    WriteFile(Dir / "empty.csv", {});
+    EXPECT_EQ(ImportError(Dir / "empty.csv"), QXStrings::SCsvInvalid);
+
+    TBytes Csv = ReadFile(Dir / "t.csv");
+    Csv.resize(Csv.size() / 2 & ~size_t(1));
+    WriteFile(Dir / "cut.csv", Csv);
+    fs::copy_file(Dir / "t.bin", Dir / "cut.bin");
+    EXPECT_NE(ImportError(Dir / "cut.csv").find("rows are missing"), std::string::npos);
+}
+
+TEST_F(CsvBadInput, MissingOrShortSideFile) {
+    fs::copy_file(Dir / "t.csv", Dir / "nobin.csv");
+    EXPECT_NE(ImportError(Dir / "nobin.csv").find("nobin.bin"), std::string::npos);
+    TBytes Side = ReadFile(Dir / "t.bin");
+    Side.resize(Side.size() - 3);
+    WriteFile(Dir / "short.bin", Side);
+    fs::copy_file(Dir / "t.csv", Dir / "short.csv");
+    EXPECT_NE(ImportError(Dir / "short.csv").find("too short"), std::string::npos);
+}
+
+TEST_F(CsvBadInput, FileNamesOutsideTheOutputFolderAreRefused) {
+    for (const char* Bad : {"../x.dat", "/etc/x.dat", "a/../../x.dat", "a//b.dat", "x?.dat", "c:\\x.dat", "..\\x.dat"}) {
+        SCOPED_TRACE(Bad);
+        TCsvStrings Table(U'\t', U'"', false);
+        Table.LoadFromFile(Dir / "t.csv", 1200);
+        for (int r = 0; r < Table.Count(); ++r)
+            if (Table.GetCell(r, 0) == "f0.dat") Table.PutCell(r, 0, Bad);
+        Table.SaveToFile(Dir / "bad.csv", 1200);
+        fs::copy_file(Dir / "t.bin", Dir / "bad.bin", fs::copy_options::overwrite_existing);
+        auto Target = NewList(Dir);
+        Target->LoadFromCsv(Dir / "bad.csv", false);
+        ASSERT_EQ(Target->Count(), 2);
+        EXPECT_EQ((*Target)[0].Error, qxeIncorectName);
+        EXPECT_EQ((*Target)[1].Error, qxeNone);
+        fs::remove_all(Dir / "bad_new");
+        Target->SaveToBin(Dir / "bad_new");
+        EXPECT_EQ(ReadFile(Dir / "bad_new/f1.dat"), ReadFile(Dir / "in/f1.dat"));
+        size_t Written = 0;
+        for (auto& E : fs::recursive_directory_iterator(Dir.Path())) Written += E.path().filename() == "x.dat";
+        EXPECT_EQ(Written, 0u) << "nothing may be written outside the output folder";
+    }
+}
+
+TEST_F(CsvBadInput, RowsOfAFileApartWithoutIndexColumn) {
+    TCsvStrings Table(U'\t', U'"', false);
+    Table.LoadFromFile(Dir / "t.csv", 1200);
+    ASSERT_GE(Table.Count(), 3);
+    TCsvStrings::TRow First = Table.GetRow(0);
+    Table.Delete(0);
+    Table.AddRow(First); // the first row of f0.dat now follows f1.dat
+    Table.SaveToFile(Dir / "moved.csv", 1200);
+    fs::copy_file(Dir / "t.bin", Dir / "moved.bin");
+    EXPECT_NE(ImportError(Dir / "moved.csv").find("not together"), std::string::npos);
+}
