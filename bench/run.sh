@@ -55,6 +55,30 @@ out_bytes=$(( $(stat -c %s "$work/corpus.csv") + $(stat -c %s "$work/corpus.bin"
 t_export_only=$(awk -v a="$t_export" -v b="$t_scan" 'BEGIN {d = a - b; if (d < 0.01) d = 0.01; print d}')
 out_rate() { awk -v b="$out_bytes" -v t="$1" 'BEGIN {if (t <= 0) t = 0.01; printf "%.0f", b / 1e6 / t}'; }
 
+# Filter: 20 enabled patterns, 10 plain and 10 regular expressions.
+{
+  echo '<Filter>'
+  for w in dragon castle potion merchant beware village sword kings quest reward; do
+    echo "<Pattern Enabled=\"True\">$w of</Pattern>"
+  done
+  for r in '^m_[A-Z]' 'gold coins$' '\\bkey lost\\b' '(?i)hello traveler' 'night falls!' '^the \\w+ of' 'mana\\s+potion' '[0-9]{3}' 'up (up|level)' 'forest (before|dark)'; do
+    echo "<Pattern Enabled=\"True\" RegEx=\"True\">$r</Pattern>"
+  done
+  echo '</Filter>'
+} > "$work/filter.xml"
+t_filter_scan=$(best_of 3 "$cli" scan "$corpus" "${opts[@]}" --filter-file "$work/filter.xml")
+t_filter=$(awk -v a="$t_filter_scan" -v b="$t_scan" 'BEGIN {d = a - b; if (d < 0.01) d = 0.01; print d}')
+filtered=$("$cli" scan "$corpus" "${opts[@]}" --filter-file "$work/filter.xml" --list | grep -c $'\tfiltered$' || true)
+
+# Import of the exported corpus, and packing from it.
+"$cli" export "$corpus" "$work/corpus.csv" "${opts[@]}" > /dev/null
+t_import=$(best_of 3 "$cli" import "$work/corpus.csv" --quiet)
+rss_import=$(cat "$work/rss")
+t_import_pack=$(best_of 1 sh -c "rm -rf '$work/corpus_new' && '$cli' pack '$work/corpus.csv' --quiet")
+if ! diff -rq "$corpus" "$work/corpus_new" > /dev/null; then echo "import and pack did not reproduce the corpus" >&2; exit 1; fi
+t_import_pack_only=$(awk -v a="$t_import_pack" -v b="$t_import" 'BEGIN {d = a - b; if (d < 0.01) d = 0.01; print d}')
+strings_count=$("$cli" scan "$corpus" "${opts[@]}" | sed 's/.*strings: \([0-9]*\).*/\1/')
+
 summary=$("$cli" scan "$corpus" "${opts[@]}")
 echo "corpus: $mb MB in $(find "$corpus" -type f | wc -l) files; $summary"
 printf '%-34s %8s %8s\n' "command" "seconds" "MB/s"
@@ -67,6 +91,12 @@ printf '%-34s %8s %8s\n' "  of which writing" "$t_pack_only" "$(rate "$t_pack_on
 echo "export writes $(awk -v b="$out_bytes" 'BEGIN {printf "%.1f", b / 1e6}') MB of CSV (UTF-16) and side file; MB/s below are of those bytes"
 printf '%-34s %8s %8s\n' "quorix-cli export (scan + write)" "$t_export" "$(out_rate "$t_export")"
 printf '%-34s %8s %8s\n' "  of which writing" "$t_export_only" "$(out_rate "$t_export_only")"
+ printf '%-34s %8s %8s\n' "Filter, 20 patterns (scan excluded)" "$t_filter" "$(awk -v n="$strings_count" -v t="$t_filter" 'BEGIN {printf "%.1f M strings/s", n / 1e6 / t}')"
+echo "  ($filtered of $strings_count strings filtered)"
+printf '%-34s %8s %8s\n' "quorix-cli import (CSV + side file)" "$t_import" "$(out_rate "$t_import")"
+printf '%-34s %8s %8s\n' "quorix-cli pack from the CSV" "$t_import_pack" "$(rate "$t_import_pack")"
+printf '%-34s %8s %8s\n' "  of which writing" "$t_import_pack_only" "$(rate "$t_import_pack_only")"
+echo "import peak memory: $(awk -v r="$rss_import" 'BEGIN {printf "%.0f MB", r / 1024}')"
 awk -v s="$t_scan" -v g="$t_strings" -v p="$t_pack" -v w="$t_pack_only" -v c="$t_cp" -v r="$rss_scan" -v b="$bytes" 'BEGIN {
   printf "scan vs strings: %.2fx (target >= 1.5)\n", g / s
   printf "pack vs cp -r: %.2fx for scan + write, %.2fx for writing alone (target >= 0.5)\n", c / p, c / w

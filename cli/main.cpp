@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "charset/uCharDefaults.h"
+#include "config/uXml.h"
 #include "cli/uCliArgs.h"
 #include "cli/uCliProgress.h"
 #include "csv/uEscSeq.h"
@@ -80,6 +81,11 @@ void Configure(TQXList& List, const TCliArgs& Args) {
     SeedBasicCategories(List.CharList());
     List.CharList().SetCharRange(Args.HasChars ? Args.Chars : TQXCharRangeList{TQXCharRange::Create(0x20, 0x7E)});
     for (const auto& [Option, Value] : Args.Settings) List.Options().SetValue(Option, Value);
+    if (Args.FilterNameGiven) {
+        if (!List.FilterList().LoadFromXml(Args.FilterName, "Config\\Filters"))
+            throw EUsage("--filter: no filter list named '" + Args.FilterName + "' in " + List.CfgFileName());
+        List.SetFilterOn(true);
+    }
     if (!Args.FilterFile.empty()) {
         if (!List.FilterList().LoadFromText(ReadTextFile(Args.FilterFile, "--filter-file")))
             throw EUsage("--filter-file: no \"Filter\" element in " + Args.FilterFile);
@@ -175,6 +181,9 @@ int main(int argc, char** argv) {
     } catch (const EQuorix& E) {
         std::fprintf(stderr, "quorix-cli: %s\n", E.what());
         return ExitWarning;
+    } catch (const EXmlError& E) {
+        std::fprintf(stderr, "quorix-cli: Xml: %s\n", E.what());
+        return ExitError;
     } catch (const std::system_error& E) {
         std::fprintf(stderr, "quorix-cli: %s\n", E.what()); // names the file and the reason
         return ExitError;

@@ -121,7 +121,10 @@ TCliArgs ParseCliArgs(int argc, char** argv) {
         else if (A == "--quiet" || A == "-q") Args.Quiet = true;
         else if (A == "--out") Args.OutDir = NeedValue(i);
         else if (A == "--config") Args.ConfigFile = NeedValue(i);
-        else if (A == "--filter") Args.FilterName = NeedValue(i);
+        else if (A == "--filter") {
+            Args.FilterName = NeedValue(i);
+            Args.FilterNameGiven = true;
+        }
         else if (A == "--filter-file") Args.FilterFile = NeedValue(i);
         else if (A == "--set") Args.Settings.push_back(ParseSetting(NeedValue(i)));
         else if (A == "--chars") {

@@ -22,6 +22,7 @@ struct TCliArgs {
     bool HasChars = false;
     std::string ConfigFile;
     std::string FilterName;  // --filter: a stored filter list
+    bool FilterNameGiven = false;
     std::string FilterFile;  // --filter-file: a file holding a "Filter" element
     std::string OutDir;
     bool List = false;

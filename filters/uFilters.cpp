@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "config/uXml.h"
 #include "strings/uStrings.h"
 
 const char* const FilterOptionXmlKeys[QXFilterValueCount] = {
@@ -48,10 +49,17 @@ bool EqualsFoldAZ(std::string_view A, std::string_view B) {
            });
 }
 
+// Whether Pattern (already lower-cased in A to Z) occurs in Text compared so.
 bool ContainsFoldAZ(std::string_view Text, std::string_view Pattern) {
-    auto It = std::search(Text.begin(), Text.end(), Pattern.begin(), Pattern.end(),
-                          [](char a, char b) { return LowerAZ(a) == LowerAZ(b); });
-    return It != Text.end();
+    if (Pattern.empty() || Pattern.size() > Text.size()) return Pattern.empty();
+    const char First = Pattern[0], FirstUpper = First >= 'a' && First <= 'z' ? char(First - 32) : First;
+    for (size_t i = 0, Last = Text.size() - Pattern.size(); i <= Last; ++i) {
+        if (Text[i] != First && Text[i] != FirstUpper) continue;
+        size_t k = 1;
+        while (k < Pattern.size() && LowerAZ(Text[i + k]) == Pattern[k]) ++k;
+        if (k == Pattern.size()) return true;
+    }
+    return false;
 }
 
 // Reads a Boolean as the application writes and accepts it; anything else does not convert.
@@ -127,8 +135,6 @@ bool MatchesFilterMask(std::string_view Name, std::string_view Mask) {
 }
 
 struct TQXCompiledRegEx {
-    std::string Source;
-    uint32_t Options = 0;
     pcre2_code* Code = nullptr;
     pcre2_match_data* Match = nullptr;
     ~TQXCompiledRegEx() {
@@ -158,13 +164,34 @@ TQXFilterData::~TQXFilterData() = default;
 void TQXFilterData::SetOption(TQXFilter Option, const TQXVariant& Value) {
     if (FValues[Option] == Value) return;
     FValues[Option] = Value;
+    FPrepared = false;
+    FRegEx.reset();
     DoChange(Option);
+}
+
+void TQXFilterData::StoreOption(TQXFilter Option, const TQXVariant& Value) {
+    FValues[Option] = Value;
+    FPrepared = false;
+    FRegEx.reset();
+}
+
+void TQXFilterData::Prepare() const {
+    if (FPrepared) return;
+    FCase = BoolOption(qxfCase);
+    FWhole = BoolOption(qxfWhole);
+    FRegExMode = BoolOption(qxfRegEx);
+    FNeigbor = Neigbor();
+    FPattern = Pattern();
+    if (!FCase && !FRegExMode)
+        for (char& C : FPattern) C = LowerAZ(C);
+    FPrepared = true;
 }
 
 bool TQXFilterData::Checked() const { return ToBool(FValues[qxfChecked]); }
 bool TQXFilterData::BoolOption(TQXFilter Option) const { return ToBool(FValues[Option]); }
 
 int64_t TQXFilterData::Neigbor() const {
+    if (FPrepared) return FNeigbor;
     const TQXVariant& V = FValues[qxfNeigbor];
     if (!V.IsString()) return V.AsInt();
     int64_t Number;
@@ -174,17 +201,18 @@ int64_t TQXFilterData::Neigbor() const {
 }
 
 bool TQXFilterData::GetMainFiltered(std::string_view Text) const {
-    const std::string P = Pattern();
-    const bool Case = BoolOption(qxfCase), Whole = BoolOption(qxfWhole);
-    if (!BoolOption(qxfRegEx)) {
-        if (Whole) return Case ? Text == P : EqualsFoldAZ(Text, P);
+    Prepare();
+    const std::string& P = FPattern;
+    if (!FRegExMode) {
+        if (FWhole) return FCase ? Text == P : EqualsFoldAZ(Text, P);
         if (P.empty()) return false;
-        return Case ? Text.find(P) != std::string_view::npos : ContainsFoldAZ(Text, P);
+        return FCase ? Text.find(P) != std::string_view::npos : ContainsFoldAZ(Text, P);
     }
-    if (P.empty() && !Whole) throw ERegExError(QXStrings::SRegExRequired);
-    const std::string Source = Whole ? "\\b(" + P + ")\\b" : P;
-    const uint32_t Options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | (Case ? 0 : PCRE2_CASELESS);
-    if (!FRegEx || FRegEx->Source != Source || FRegEx->Options != Options) {
+    if (P.empty() && !FWhole) throw ERegExError(QXStrings::SRegExRequired);
+    if (!FRegEx) {
+        const std::string Source = FWhole ? "\\b(" + P + ")\\b" : P;
+        const uint32_t Options =
+            PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF | PCRE2_MULTILINE | (FCase ? 0 : PCRE2_CASELESS);
         auto Compiled = std::make_unique<TQXCompiledRegEx>();
         int Error = 0;
         PCRE2_SIZE Offset = 0;
@@ -196,9 +224,8 @@ bool TQXFilterData::GetMainFiltered(std::string_view Text) const {
             throw ERegExError(QXStrings::Format(QXStrings::SRegExError,
                                                 {std::to_string(Offset), reinterpret_cast<const char*>(Message)}));
         }
+        pcre2_jit_compile(Compiled->Code, PCRE2_JIT_COMPLETE); // where JIT is missing, matching interprets
         Compiled->Match = pcre2_match_data_create_from_pattern(Compiled->Code, nullptr);
-        Compiled->Source = Source;
-        Compiled->Options = Options;
         FRegEx = std::move(Compiled);
     }
     int Result = pcre2_match(FRegEx->Code, reinterpret_cast<PCRE2_SPTR>(Text.data()), Text.size(), 0,
@@ -293,6 +320,38 @@ void TQXFilterList::WriteToNode(pugi::xml_node Node) const {
         for (int o = qxfCase; o <= qxfFileMask; ++o)
             P.append_attribute(FilterOptionXmlKeys[o]) = F->GetOption(TQXFilter(o)).AsString().c_str();
     }
+}
+
+static std::vector<pugi::xml_node> FilterElements(pugi::xml_node Parent) {
+    std::vector<pugi::xml_node> Elements;
+    for (pugi::xml_node E : Parent.children("Filter")) Elements.push_back(E);
+    return Elements;
+}
+
+bool TQXFilterList::LoadFromXml(const std::string& Name, const std::string& XmlPath) {
+    IXmlDoc Doc = OpenXmlDoc(FCfgFileName, "root");
+    pugi::xml_node Parent = FindPath(Doc->Document(), XmlPath);
+    if (!Parent) return false;
+    pugi::xml_node Found = FindNamedElement(FilterElements(Parent), Name, false);
+    if (!Found) return false;
+    ReadFromNode(Found);
+    FPresetName = Name;
+    return true;
+}
+
+void TQXFilterList::SaveToXml(const std::string& Name, const std::string& XmlPath) {
+    IXmlDoc Doc = OpenXmlDoc(FCfgFileName, XmlPath.substr(0, XmlPath.find('\\')));
+    pugi::xml_node Parent = EnsurePath(Doc->Document(), XmlPath);
+    pugi::xml_node Element = FindNamedElement(FilterElements(Parent), Name, false);
+    if (Element) {
+        while (Element.first_attribute()) Element.remove_attribute(Element.first_attribute());
+        while (Element.first_child()) Element.remove_child(Element.first_child());
+    } else {
+        Element = Parent.append_child("Filter");
+    }
+    if (!Name.empty()) Element.append_attribute("Name") = Name.c_str();
+    WriteToNode(Element);
+    Doc->Save();
 }
 
 std::string TQXFilterList::GetAsXml() const {

@@ -69,7 +69,7 @@ public:
     // Stores Value and fires the change event when it differs from the stored value.
     void SetOption(TQXFilter Option, const TQXVariant& Value);
     // Stores without comparing and without an event (readers).
-    void StoreOption(TQXFilter Option, const TQXVariant& Value) { FValues[Option] = Value; }
+    void StoreOption(TQXFilter Option, const TQXVariant& Value);
     std::string Pattern() const { return FValues[qxfPattern].AsString(); }
     void SetPattern(const std::string& Value) { SetOption(qxfPattern, Value); }
     bool Checked() const;
@@ -90,7 +90,14 @@ private:
     void DoChange(uint8_t Option) {
         if (FOnChange) FOnChange(Option);
     }
+    // The values as matching needs them, converted once after every change.
+    void Prepare() const;
+
     TQXVariant FValues[QXFilterValueCount];
+    mutable bool FPrepared = false;
+    mutable bool FCase = false, FWhole = false, FRegExMode = false;
+    mutable std::string FPattern; // lower-cased in A to Z when the case does not matter
+    mutable int64_t FNeigbor = 0;
     // The compiled expression, reused until the pattern or its options change.
     mutable std::unique_ptr<TQXCompiledRegEx> FRegEx;
 };
@@ -124,6 +131,13 @@ public:
     void ReadFromNode(pugi::xml_node Node);
     // Appends one "Pattern" child per filter.
     void WriteToNode(pugi::xml_node Node) const;
+    // Loads the list stored under Name (empty: the working list) below XmlPath ("Config\\Filters") of
+    // the configuration file; false (list unchanged) when there is none. Throws EXmlError for a
+    // malformed file. Never saves.
+    bool LoadFromXml(const std::string& Name, const std::string& XmlPath);
+    // Stores the list under Name below XmlPath, replacing a list of that name in place, and saves
+    // the configuration file. Throws EXmlError (the file is then left as it was) or std::system_error.
+    void SaveToXml(const std::string& Name, const std::string& XmlPath);
     // The list as the XML text of a "Filter" element (the clipboard form).
     std::string GetAsXml() const;
     // Loads the first "Filter" element of XML text (more elements may stand around it).
