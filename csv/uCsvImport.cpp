@@ -145,12 +145,13 @@ private:
     std::vector<int64_t> FRunning; // per slot: where the next sequential raw block starts
     int FSideSlot = 1;             // the slot of this CSV's own side file
     bool FExplicitOffsets = false; // an O field placed a block: blocks need not follow each other
+    std::string FCsvFolder;
     int FirstTextCol = 1, LastTextCol = 0, TextCols = 0;
 };
 
 int TQXCsvImport::RegisterSideFile(const std::string& Name) {
     std::error_code Error;
-    fs::path Path = fs::exists(Name, Error) ? fs::absolute(Name) : fs::path(L.ScanDir()).parent_path() / Name;
+    fs::path Path = fs::exists(Name, Error) ? fs::absolute(Name) : fs::path(FCsvFolder) / Name;
     std::string Full = Path.lexically_normal().string();
     int Slot = L.FindBinFile(Full);
     if (Slot < 0) Slot = L.AddBinFile(Full);
@@ -291,12 +292,13 @@ void TQXCsvImport::Run() {
     TQXTextList& Items = L.TextList();
     // Slot 0: the temporary file, rewritten by every import (continued when appending).
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
-    L.SetScanDir(Absolute);
     FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
     std::string Dir = Absolute;
     size_t Dot = Dir.find_last_of("./");
     if (Dot != std::string::npos && Dir[Dot] == '.') Dir.resize(Dot);
-    L.SetScanDir(Dir);
+    FCsvFolder = fs::path(Absolute).parent_path().string();
+    // Appended files join the folder of the files already there, so that one pack writes them all.
+    if (!FAppend || L.Count() == 0) L.SetScanDir(Dir);
 
     if (!FAppend) L.Clear();
     FTmp = std::make_unique<TQXOutputFile>(L.TmpFileName(), FAppend ? TQXOutputFile::Append : TQXOutputFile::Direct);

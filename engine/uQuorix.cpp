@@ -72,7 +72,10 @@ TQXText& TQXList::GetTextData(int FileIndex, int Index) {
 std::string TQXList::GetShortFileName(int Index) const {
     const std::string& Name = FRecords.at(size_t(Index)).FileName;
     size_t Skip = FScanDir.size() + 1;
-    return Skip < Name.size() ? Name.substr(Skip) : std::string();
+    if (Name.size() > Skip && Name.compare(0, FScanDir.size(), FScanDir) == 0 && Name[FScanDir.size()] == '/')
+        return Name.substr(Skip);
+    // A record from another folder (an earlier scan appended to): relative, with "..", which packing refuses.
+    return fs::path(Name).lexically_relative(FScanDir).string();
 }
 
 bool TQXList::GetIsFiltred(int FileIndex, int Index) const {

@@ -299,3 +299,25 @@ TEST_F(CsvBadInput, RowsOfAFileApartWithoutIndexColumn) {
     fs::copy_file(Dir / "t.bin", Dir / "moved.bin");
     EXPECT_NE(ImportError(Dir / "moved.csv").find("not together"), std::string::npos);
 }
+
+TEST(CsvRoundTrip, AppendingASecondCsvKeepsTheFirst) {
+    TTempDir Dir;
+    auto Source = NewList(Dir);
+    TFolderGen Gen(11, *Source, false);
+    WriteFile(Dir / "a/f.dat", Gen.File());
+    WriteFile(Dir / "b/g.dat", Gen.File());
+    for (const char* Name : {"a", "b"}) {
+        Source->ScanPath(Dir / (std::string(Name) + "/"), false);
+        Source->SaveToCsv(Dir / (std::string(Name) + ".csv"));
+    }
+    auto Target = NewList(Dir);
+    Target->LoadFromCsv(Dir / "a.csv", false);
+    Target->LoadFromCsv(Dir / "b.csv", true);
+    ASSERT_EQ(Target->Count(), 2);
+    EXPECT_EQ(Target->GetShortFileName(1), "g.dat");
+    Target->SaveToBin(Dir / "out");
+    // Appended files join the first CSV's folder: one pack writes them all.
+    EXPECT_EQ(Target->ScanDir(), Dir / "a");
+    EXPECT_EQ(ReadFile(Dir / "out/f.dat"), ReadFile(Dir / "a/f.dat"));
+    EXPECT_EQ(ReadFile(Dir / "out/g.dat"), ReadFile(Dir / "b/g.dat"));
+}
