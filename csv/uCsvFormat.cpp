@@ -22,6 +22,33 @@ char32_t NextChar(std::string_view Text, size_t& i) {
 } // namespace
 
 void CsvQuoteCell(std::string& Out, std::string_view Cell, char32_t Delimiter, char32_t Quote, bool AlwaysQuote) {
+    if (Delimiter < 0x80 && Quote < 0x80) {
+        // ASCII delimiter and quote: no byte of a multi-byte character can equal them.
+        const char D = char(Delimiter), Q = char(Quote);
+        bool Special = AlwaysQuote, HasQuote = false;
+        for (char C : Cell) {
+            if (C == Q) {
+                HasQuote = Special = true;
+                break;
+            }
+            if (C == D || C == '\r' || C == '\n') Special = true;
+        }
+        if (!Special) {
+            Out.append(Cell);
+            return;
+        }
+        Out += Q;
+        if (!HasQuote) {
+            Out.append(Cell);
+        } else {
+            for (char C : Cell) {
+                Out += C;
+                if (C == Q) Out += Q;
+            }
+        }
+        Out += Q;
+        return;
+    }
     bool Special = AlwaysQuote;
     bool HasQuote = false;
     for (size_t i = 0; i < Cell.size() && !(Special && HasQuote);) {

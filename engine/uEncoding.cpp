@@ -213,30 +213,34 @@ template <bool BigEndian> uint32_t* DecodeUtf16(const uint8_t* P, size_t Units, 
     return O;
 }
 
-template <bool BigEndian> void PutUnit16(std::string& Out, uint32_t U) {
-    const char Hi = char(U >> 8), Lo = char(U & 0xFF);
-    if (BigEndian) {
-        Out += Hi;
-        Out += Lo;
-    } else {
-        Out += Lo;
-        Out += Hi;
-    }
-}
-
 template <bool BigEndian> void EncodeUtf16(std::string_view Text, std::string& Out) {
     auto P = reinterpret_cast<const uint8_t*>(Text.data());
     const auto End = P + Text.size();
-    Out.reserve(Out.size() + 2 * Text.size());
+    // Written in place: at most two bytes per input byte (four-byte sequences give four).
+    size_t At = Out.size();
+    Out.resize(At + 2 * Text.size());
+    char* W = Out.data() + At;
     while (P < End) {
+        if (*P < 0x80) { // ASCII: one unit with a zero high byte
+            W[BigEndian ? 0 : 1] = 0;
+            W[BigEndian ? 1 : 0] = char(*P++);
+            W += 2;
+            continue;
+        }
         const uint32_t Cp = NextCodePoint(P, End);
+        auto Put = [&](uint32_t U) {
+            W[BigEndian ? 0 : 1] = char(U >> 8);
+            W[BigEndian ? 1 : 0] = char(U & 0xFF);
+            W += 2;
+        };
         if (Cp >= 0x10000) {
-            PutUnit16<BigEndian>(Out, 0xD800 + ((Cp - 0x10000) >> 10));
-            PutUnit16<BigEndian>(Out, 0xDC00 + ((Cp - 0x10000) & 0x3FF));
+            Put(0xD800 + ((Cp - 0x10000) >> 10));
+            Put(0xDC00 + ((Cp - 0x10000) & 0x3FF));
         } else {
-            PutUnit16<BigEndian>(Out, Cp); // a lone surrogate goes back as it came
+            Put(Cp); // a lone surrogate goes back as it came
         }
     }
+    Out.resize(size_t(W - Out.data()));
 }
 
 } // namespace
