@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,37 @@ public:
     void Sort();
     // The largest Last of all blocks, 0 for an empty list.
     UCS4Char Max() const;
+
+    // Reads Blocks.txt lines from the file; throws std::system_error naming it, nothing changes then.
+    void LoadFromFile(const std::string& FileName, bool C0Block);
+    // Replaces the list by the sorted blocks of a Blocks.txt text (with C0Block the controls get a
+    // block of their own); a text without blocks keeps the list. Throws std::system_error on a read error.
+    void LoadFromStream(std::istream& Stream, bool C0Block);
+    // Replaces the list by the "block" children at XmlPath of FileName (a missing file or element
+    // empties it); throws EXmlError for a malformed file, std::system_error when it cannot be read.
+    void LoadFromXml(const std::string& FileName, const std::string& XmlPath);
+    // Rewrites the children of XmlPath in FileName with one "block" per block and saves the file
+    // atomically; throws EXmlError or std::system_error, the file then keeps its content.
+    void SaveToXml(const std::string& FileName, const std::string& XmlPath) const;
 };
 
 // Alphabets: named sets of ranges, kept like blocks.
 class TQXAlphabetList : public TQXBlockList {
 public:
     using TQXBlockList::TQXBlockList;
+
+    // Replaces the list by the entries ("[id]" line, then "set:" line) of an alphabet list text;
+    // no entries leave it empty. Throws std::system_error on a read error.
+    void LoadFromStream(std::istream& Stream);
+    // Renames the alphabets whose identifier has a line "id: name" in the text; others keep their
+    // names. Throws std::system_error on a read error.
+    void LoadLocaleFromStream(std::istream& Stream);
+    // Replaces the list by the "Alphabet" children with "Name" at XmlPath of FileName; none of them
+    // keeps the list. Throws EXmlError for a malformed file, std::system_error when unreadable.
+    void LoadFromXml(const std::string& FileName, const std::string& XmlPath);
+    // Rewrites the children of XmlPath (its attributes stay) with one "Alphabet" per alphabet and
+    // saves the file atomically; throws EXmlError or std::system_error, the file then keeps its content.
+    void SaveToXml(const std::string& FileName, const std::string& XmlPath) const;
 };
 
 // One general category; Color 0 means none of its own (colours are 0x00BBGGRR).
@@ -93,6 +119,19 @@ public:
     // First index whose Gc equals Gc ignoring ASCII case; when none, appends it with AddNew
     // (neither letter nor non-printable) and gives its index, else gives -1.
     int32_t IndexOfGc(const std::string& Gc, bool AddNew);
+
+    // Reads the categories of a PropertyValueAliases.txt file; throws std::system_error naming it,
+    // nothing changes then.
+    void LoadFromFile(const std::string& FileName);
+    // Rebuilds the list from the "gc" section of a PropertyValueAliases.txt text (groups, letters,
+    // non-printables; colours of equal aliases carried over). Throws std::system_error on a read error.
+    void LoadFromStream(std::istream& Stream);
+    // Rebuilds the list from the two-level "Category" elements at XmlPath of FileName (a missing
+    // file or element leaves the placeholder alone); throws EXmlError or std::system_error.
+    void LoadFromXml(const std::string& FileName, const std::string& XmlPath);
+    // Rewrites the children of XmlPath with the categories (tops, members inside) and saves the file
+    // atomically; throws EXmlError or std::system_error, the file then keeps its content.
+    void SaveToXml(const std::string& FileName, const std::string& XmlPath) const;
 
     // Categories whose code points are letters (indexes 0 to 255).
     std::bitset<256>& Letters() { return FLetters; }
@@ -192,6 +231,21 @@ public:
 
     // Grows the table to cover the blocks, or makes one block covering the table; never shrinks.
     void FitToBlocks();
+
+    // Reads the code point categories of a UnicodeData.txt file; throws std::system_error naming
+    // it, nothing changes then.
+    void LoadFromFile(const std::string& FileName);
+    // Sizes the table to the largest code point of a UnicodeData.txt text plus 1 and sets the
+    // category of every listed code point (First/Last pairs as ranges); checked bits stay.
+    // Throws std::system_error on a read error.
+    void LoadFromStream(std::istream& Stream);
+    // Sizes the table by the "char" runs at XmlPath of FileName and sets their categories (a missing
+    // file or element gives 0 entries); throws EXmlError or std::system_error.
+    void LoadFromXml(const std::string& FileName, const std::string& XmlPath);
+    // Rewrites the children of XmlPath with one "char" per run of equal categories and saves the
+    // file atomically; throws std::out_of_range for an empty table (nothing written), EXmlError or
+    // std::system_error, the file then keeps its content.
+    void SaveToXml(const std::string& FileName, const std::string& XmlPath) const;
 
     // The owned block list (the loaders fill it).
     TQXBlockList& Blocks() { return FBlocks; }
