@@ -193,6 +193,8 @@ public:
 
     bool FilterOn() const { return FFilterOn; }
     void SetFilterOn(bool Value);
+    // Sets the switch without filtering (loading a preset: the marks are computed later).
+    void StoreFilterOn(bool Value) { FFilterOn = Value; }
     // Switches the text encoding; null is ignored. The option follows without an event.
     void SetEncoding(std::shared_ptr<const TQXEncoding> Encoding);
     // Switches to a code page's encoding; an unknown code page keeps the previous one.

@@ -382,7 +382,9 @@ pugi::xml_node FindNamedElement(const std::vector<pugi::xml_node>& Elements, std
             if (!Path) continue;
             std::error_code Error;
             auto Full = [&](std::string_view P) {
-                return std::filesystem::absolute(std::filesystem::path(P), Error).lexically_normal().string();
+                std::string F = std::filesystem::absolute(std::filesystem::path(P), Error).lexically_normal().string();
+                while (F.size() > 1 && F.back() == '/') F.pop_back(); // "Data/" is the folder "Data"
+                return F;
             };
             if (EqualsFoldAZ(Full(Path.value()), Full(Name))) return E;
         } else {
