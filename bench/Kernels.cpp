@@ -1,7 +1,9 @@
 // Kernels of the scan: the length-field walk with the reader, and the acceptance check.
 #include <benchmark/benchmark.h>
 
-#include "charset/uCharDefaults.h"
+#include <filesystem>
+
+#include "charset/uUcdCache.h"
 #include "engine/uQuorix.h"
 #include "uCorpus.h"
 
@@ -14,7 +16,10 @@ std::vector<uint8_t> MakeData(size_t Size) {
 }
 
 void SetUp(TQXList& List) {
-    SeedBasicCategories(List.CharList());
+    // The shipped Unicode data, without touching any configuration of the user's.
+    static const std::string Cfg = "/tmp/quorix-bench/quorix.cfg";
+    std::filesystem::create_directories("/tmp/quorix-bench");
+    LoadUcdData(List.CharList(), Cfg, UcdDataDir());
     List.CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
 }
 

@@ -313,3 +313,9 @@ void LoadUcdData(TQXCharList& Chars, const std::string& CfgFileName, const std::
 void LoadUcdData(TQXList& List) {
     LoadUcdData(List.CharList(), List.CfgFileName(), UcdDataDir());
 }
+
+void TQXList::LoadData() { LoadUcdData(*this); }
+
+bool TQXList::LoadDataFromWeb(bool Blocks, bool C0Block, bool Chars, bool Category, bool Alphabets) {
+    return LoadUcdDataFromWeb(*this, TQXUcdDownload{Blocks, C0Block, Chars, Category, Alphabets});
+}

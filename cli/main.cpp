@@ -5,7 +5,6 @@
 #include <iostream>
 #include <system_error>
 
-#include "charset/uCharDefaults.h"
 #include "config/uXml.h"
 #include "cli/uCliArgs.h"
 #include "cli/uCliProgress.h"
@@ -78,9 +77,25 @@ std::string ReadTextFile(const std::string& Name, const char* What) {
 }
 
 void Configure(TQXList& List, const TCliArgs& Args) {
-    SeedBasicCategories(List.CharList());
-    List.CharList().SetCharRange(Args.HasChars ? Args.Chars : TQXCharRangeList{TQXCharRange::Create(0x20, 0x7E)});
+    List.LoadData(); // the cached Unicode data; seeded from the shipped data on first use
+    bool PresetChars = false;
+    if (!Args.Preset.empty()) {
+        if (!List.LoadPresetFromXml(Args.Preset, false, "Config\\Presets"))
+            throw EUsage("--preset: no preset named '" + Args.Preset + "' in " + List.CfgFileName());
+        PresetChars = !List.CharList().GetCharRange().empty();
+    }
     for (const auto& [Option, Value] : Args.Settings) List.Options().SetValue(Option, Value);
+    TQXCharList& Chars = List.CharList();
+    if (!Args.Chars.empty()) {
+        const UCS4Char Last = Chars.Count() - 1;
+        Chars.SetCharRange(csUnchecked, {TQXCharRange::Create(0, Last)}, qxcAny);
+        for (auto [Range, Kind] : ResolveChars(Args.Chars, Chars)) {
+            if (Range.FirstChar > Last) continue;
+            Chars.SetCharRange(csChecked, {TQXCharRange::Create(Range.FirstChar, std::min(Range.LastChar, Last))}, Kind);
+        }
+    } else if (!PresetChars) {
+        Chars.SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
+    }
     if (Args.FilterNameGiven) {
         if (!List.FilterList().LoadFromXml(Args.FilterName, "Config\\Filters"))
             throw EUsage("--filter: no filter list named '" + Args.FilterName + "' in " + List.CfgFileName());
@@ -100,7 +115,26 @@ bool IsCsvPath(const std::string& Path) {
     return fs::is_regular_file(Path, Error) && (Ext == ".csv" || Ext == ".txt");
 }
 
+int RunUcd(const TCliArgs& Args) {
+    if (!Args.ConfigFile.empty() && !fs::is_directory(fs::absolute(Args.ConfigFile).parent_path()))
+        throw EUsage("--config: no such folder: " + fs::absolute(Args.ConfigFile).parent_path().string());
+    if (Args.Paths.size() != 1 || Args.Paths[0] != "update") throw EUsage("ucd: expects 'update' and switches");
+    const bool* W = Args.UcdSwitches;
+    if (!(W[0] || W[1] || W[2] || W[3] || W[4]))
+        throw EUsage("ucd update: name what to download (--blocks, --c0, --chars, --categories, --alphabets)");
+    TQXList List(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
+    List.LoadData();
+    if (!List.LoadDataFromWeb(W[0], W[1], W[2], W[3], W[4])) {
+        std::fprintf(stderr, "quorix-cli: the download got no answer; the cached Unicode data is unchanged\n");
+        return ExitError;
+    }
+    std::printf("blocks: %zu, categories: %zu, code points: %u\n", List.CharList().Blocks().size(),
+                List.CharList().Categories().size(), List.CharList().Count());
+    return ExitOk;
+}
+
 int Run(const TCliArgs& Args) {
+    if (Args.Command == "ucd") return RunUcd(Args);
     const bool Export = Args.Command == "export", Import = Args.Command == "import";
     if (Args.Command != "scan" && Args.Command != "pack" && !Export && !Import)
         throw EUsage("unknown command '" + Args.Command + "' (scan, pack, export or import)");
@@ -108,8 +142,10 @@ int Run(const TCliArgs& Args) {
     if (!Export && Args.Paths.size() != 1) throw EUsage(Args.Command + ": expects one PATH");
     if (Import && !IsCsvPath(Args.Paths[0])) throw EUsage("import: not an existing .csv or .txt file: " + Args.Paths[0]);
     if (!Args.OutDir.empty() && Args.Command != "pack") throw EUsage("--out: only pack writes files");
-    if (!Args.ConfigFile.empty() && !fs::exists(Args.ConfigFile))
-        throw EUsage("--config: no such file: " + Args.ConfigFile);
+    if (!Args.ConfigFile.empty()) { // a missing file is made when something is stored; its folder must exist
+        fs::path Folder = fs::absolute(Args.ConfigFile).parent_path();
+        if (!fs::is_directory(Folder)) throw EUsage("--config: no such folder: " + Folder.string());
+    }
 
     TQXList List(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
     Configure(List, Args);

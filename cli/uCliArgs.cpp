@@ -15,6 +15,9 @@ const char* const CliUsage =
     "                   (default: the scanned folder followed by _new)\n"
     "  export PATH CSVFILE  scan PATH, then write its texts to CSVFILE for translation and\n"
     "                   everything else to CSVFILE's .bin side file\n"
+    "  ucd update [--blocks] [--c0] [--chars] [--categories] [--alphabets]\n"
+    "                   download Unicode data (addresses in the configuration file) and\n"
+    "                   rewrite its caches\n"
     "  import CSVFILE   read an exported (translated) CSV file and its side file, and print\n"
     "                   the summary; scan, pack and export also take a .csv or .txt file as\n"
     "                   PATH (pack translated.csv writes into translated_new)\n"
@@ -25,8 +28,11 @@ const char* const CliUsage =
     "  --set KEY=VALUE  set an option by its XML key (StrLenSize, BigEndian, ScanStep, StrAlign,\n"
     "                   Encoding, MaxFileSize, SearchDepth, ...); VALUE is a decimal integer,\n"
     "                   or true/false/yes/no for switches; repeatable\n"
-    "  --chars LIST     the code points a text may consist of: hexadecimal code points or\n"
-    "                   ranges, comma-separated (default 0020-007E)\n"
+    "  --chars LIST     the characters a text may consist of, comma-separated: hexadecimal\n"
+    "                   code points or ranges (0020-007E), block names (\"Basic Latin\",\n"
+    "                   Cyrillic), letters:BLOCK or printable:BLOCK for only those of a block\n"
+    "                   (default: a preset's characters, else 0020-007E)\n"
+    "  --preset NAME    load the preset stored under NAME first\n"
     "  --config FILE    the configuration file to use\n"
     "  --filter NAME    switch the filter on with the filter list stored under NAME\n"
     "                   (\"\" for the working list)\n"
@@ -88,23 +94,60 @@ std::pair<TQXOption, TQXVariant> ParseSetting(const std::string& Text) {
     return {Option, Number};
 }
 
-TQXCharRangeList ParseCharRanges(const std::string& Text) {
-    TQXCharRangeList Ranges;
-    size_t Start = 0;
-    while (Start <= Text.size()) {
-        size_t Comma = Text.find(',', Start);
-        std::string Item = Text.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start);
-        size_t Dash = Item.find('-');
-        UCS4Char First, Last;
-        bool Ok = Dash == std::string::npos
-                      ? ParseHexCodePoint(Item, First) && ((Last = First), true)
-                      : ParseHexCodePoint(Item.substr(0, Dash), First) && ParseHexCodePoint(Item.substr(Dash + 1), Last);
-        if (!Ok) throw EUsage("--chars: '" + Item + "' is not a hexadecimal code point or range (such as 0020-007E)");
-        Ranges.push_back(TQXCharRange::Create(First, Last));
-        if (Comma == std::string::npos) break;
-        Start = Comma + 1;
+namespace {
+
+bool ParseHexRange(const std::string& Item, TQXCharRange& Range) {
+    size_t Dash = Item.find('-');
+    UCS4Char First, Last;
+    bool Ok = Dash == std::string::npos
+                  ? ParseHexCodePoint(Item, First) && ((Last = First), true)
+                  : ParseHexCodePoint(Item.substr(0, Dash), First) && ParseHexCodePoint(Item.substr(Dash + 1), Last);
+    if (Ok) Range = TQXCharRange::Create(First, Last);
+    return Ok;
+}
+
+bool SameName(const std::string& A, const std::string& B) { return Lower(A) == Lower(B); }
+
+} // namespace
+
+std::vector<std::pair<TQXCharRange, TQXCharType>> ResolveChars(const std::vector<std::string>& Items,
+                                                               const TQXCharList& Chars) {
+    std::vector<std::pair<TQXCharRange, TQXCharType>> Selections;
+    for (const std::string& List : Items) {
+        size_t Start = 0;
+        while (Start <= List.size()) {
+            size_t Comma = List.find(',', Start);
+            std::string Item = List.substr(Start, Comma == std::string::npos ? std::string::npos : Comma - Start);
+            Start = Comma == std::string::npos ? List.size() + 1 : Comma + 1;
+            TQXCharType Kind = qxcAny;
+            std::string Name = Item;
+            if (Lower(Item).rfind("letters:", 0) == 0) {
+                Kind = qxcLetter;
+                Name = Item.substr(8);
+            } else if (Lower(Item).rfind("printable:", 0) == 0) {
+                Kind = qxcPrintable;
+                Name = Item.substr(10);
+            }
+            TQXCharRange Range;
+            if (Kind == qxcAny && ParseHexRange(Item, Range)) {
+                Selections.push_back({Range, qxcAny});
+                continue;
+            }
+            bool Found = false;
+            for (const TQXBlock& Block : Chars.Blocks())
+                if (SameName(Block.Name, Name) && !Block.FCharRange.empty()) {
+                    for (const TQXCharRange& R : Block.FCharRange)
+                        Selections.push_back({TQXCharRange::Create(R.FirstChar, R.LastChar), Kind});
+                    Found = true;
+                    break;
+                }
+            if (!Found)
+                throw EUsage("--chars: '" + Item +
+                             "' is neither a hexadecimal code point or range (such as 0020-007E) nor a block name "
+                             "(such as \"Basic Latin\"), optionally after letters: or printable:");
+        }
     }
-    return Ranges;
+    return Selections;
 }
 
 TCliArgs ParseCliArgs(int argc, char** argv) {
@@ -127,11 +170,13 @@ TCliArgs ParseCliArgs(int argc, char** argv) {
         }
         else if (A == "--filter-file") Args.FilterFile = NeedValue(i);
         else if (A == "--set") Args.Settings.push_back(ParseSetting(NeedValue(i)));
-        else if (A == "--chars") {
-            TQXCharRangeList More = ParseCharRanges(NeedValue(i));
-            Args.Chars.insert(Args.Chars.end(), More.begin(), More.end());
-            Args.HasChars = true;
-        } else if (A.size() > 1 && A[0] == '-') throw EUsage("unknown option '" + A + "'");
+        else if (A == "--preset") Args.Preset = NeedValue(i);
+        else if (Args.Command == "ucd" && A == "--blocks") Args.UcdSwitches[0] = true;
+        else if (Args.Command == "ucd" && A == "--c0") Args.UcdSwitches[1] = true;
+        else if (Args.Command == "ucd" && A == "--chars") Args.UcdSwitches[2] = true;
+        else if (Args.Command == "ucd" && A == "--categories") Args.UcdSwitches[3] = true;
+        else if (Args.Command == "ucd" && A == "--alphabets") Args.UcdSwitches[4] = true;
+        else if (A == "--chars") Args.Chars.push_back(NeedValue(i)); else if (A.size() > 1 && A[0] == '-') throw EUsage("unknown option '" + A + "'");
         else if (Args.Command.empty()) Args.Command = A;
         else Args.Paths.push_back(A);
     }

@@ -18,8 +18,9 @@ struct TCliArgs {
     std::string Command;
     std::vector<std::string> Paths;
     std::vector<std::pair<TQXOption, TQXVariant>> Settings; // from --set, in order
-    TQXCharRangeList Chars;                                // from --chars
-    bool HasChars = false;
+    std::vector<std::string> Chars;                        // the items of --chars, resolved later
+    std::string Preset;                                    // --preset: a stored preset
+    bool UcdSwitches[5] = {};                              // ucd update: blocks, c0, chars, categories, alphabets
     std::string ConfigFile;
     std::string FilterName;  // --filter: a stored filter list
     bool FilterNameGiven = false;
@@ -35,7 +36,10 @@ struct TCliArgs {
 TCliArgs ParseCliArgs(int argc, char** argv);
 // Parses "KEY=VALUE" of --set against the option table; throws EUsage.
 std::pair<TQXOption, TQXVariant> ParseSetting(const std::string& Text);
-// Parses "0020-007E,0400" into ranges; throws EUsage.
-TQXCharRangeList ParseCharRanges(const std::string& Text);
+// Resolves the items of --chars against the table's blocks into (ranges, kind) selections:
+// hexadecimal code points and ranges ("0020-007E"), block names ("Basic Latin"), and
+// "letters:BLOCK" / "printable:BLOCK"; throws EUsage naming an item that is none of these.
+std::vector<std::pair<TQXCharRange, TQXCharType>> ResolveChars(const std::vector<std::string>& Items,
+                                                               const TQXCharList& Chars);
 
 extern const char* const CliUsage;

@@ -146,3 +146,13 @@ bool LoadPresetFromText(TQXList& List, const std::string& Xml) {
     List.SetPresetName({});
     return true;
 }
+
+bool TQXList::LoadPresetFromXml(const std::string& Name, bool NameIsPath, const std::string& XmlPath) {
+    return ::LoadPresetFromXml(*this, Name, NameIsPath, XmlPath);
+}
+void TQXList::SavePresetToXml(const std::string& Name, bool NameIsPath, const std::string& XmlPath) {
+    ::SavePresetToXml(*this, Name, NameIsPath, XmlPath);
+}
+void TQXList::SaveOptionsToXml(const std::string& XmlPath) { ::SaveOptionsToXml(*this, XmlPath); }
+std::string TQXList::GetPresetAsXml() const { return ::GetPresetAsXml(*this); }
+bool TQXList::LoadPresetFromText(const std::string& Xml) { return ::LoadPresetFromText(*this, Xml); }

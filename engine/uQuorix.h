@@ -252,6 +252,18 @@ public:
     // error ends it (later items stay cleared).
     void Filter(bool OnlyNeigbor);
 
+    // --- Unicode data and presets (defined with their subsystems) ---
+    // Loads the cached Unicode data into the character table (seeding the caches from the shipped
+    // data when there are none) and fits the table; throws EXmlError or std::system_error.
+    void LoadData();
+    // Downloads the chosen Unicode data and rewrites its caches; false when a request got no 2xx answer.
+    bool LoadDataFromWeb(bool Blocks, bool C0Block, bool Chars, bool Category, bool Alphabets);
+    bool LoadPresetFromXml(const std::string& Name, bool NameIsPath, const std::string& XmlPath);
+    void SavePresetToXml(const std::string& Name, bool NameIsPath, const std::string& XmlPath);
+    void SaveOptionsToXml(const std::string& XmlPath);
+    std::string GetPresetAsXml() const;
+    bool LoadPresetFromText(const std::string& Xml);
+
     // --- CSV exchange ---
     // Writes the texts to a CSV file and everything else to its ".bin" side file (or inline).
     void SaveToCsv(const std::string& FileName);

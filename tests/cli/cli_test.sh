@@ -36,5 +36,20 @@ before=$(ls -R "$work/in" | md5sum)
 "$cli" pack "$work/in" --out "$work/in" > "$work/out" 2>&1; check "output holds source" 2 $? "holds the source file" "$work/out"
 [ "$(ls -R "$work/in" | md5sum)" = "$before" ] || { echo "FAIL a refused pack wrote files"; failures=$((failures + 1)); }
 
+# A new user: an empty configuration folder, Unicode data seeded from the shipped files.
+mkdir "$work/cfg"
+"$cli" scan "$samples" --config "$work/cfg/quorix.cfg" --chars "Basic Latin" > "$work/out" 2>&1
+check "fresh configuration" 0 $? "files: 3, strings: 505, errors: 0" "$work/out"
+[ -s "$work/cfg/ucd.xml" ] || { echo "FAIL the Unicode data cache was not written"; failures=$((failures + 1)); }
+"$cli" scan "$samples" --config "$work/cfg/quorix.cfg" --chars "printable:Cyrillic" > "$work/out" 2>&1
+check "no Latin allowed" 1 $? "Text meeting specified conditions not found." "$work/out"
+"$cli" scan "$samples" --config "$work/nowhere/q.cfg" > "$work/out" 2>&1; check "config folder missing" 2 $? "nowhere" "$work/out"
+printf '<?xml version="1.0" encoding="UTF-8"?>\r\n<Config><Presets><Preset Name="Digits" MinStrSize="2"><Chars Start="0030" Stop="0039"/></Preset></Presets></Config>' > "$work/cfg/quorix.cfg"
+"$cli" scan "$samples" --config "$work/cfg/quorix.cfg" --preset digits > "$work/out" 2>&1
+check "preset characters" 1 $? "Text meeting specified conditions not found." "$work/out"
+"$cli" scan "$samples" --config "$work/cfg/quorix.cfg" --preset none > "$work/out" 2>&1; check "unknown preset" 2 $? "none" "$work/out"
+printf '<Config><Presets>' > "$work/cfg/bad.cfg"
+"$cli" scan "$samples" --config "$work/cfg/bad.cfg" > "$work/out" 2>&1; check "malformed configuration" 2 $? "bad.cfg\", line" "$work/out"
+
 echo "$failures failure(s)"
 [ "$failures" = 0 ]
