@@ -102,4 +102,7 @@ awk -v s="$t_scan" -v g="$t_strings" -v p="$t_pack" -v w="$t_pack_only" -v c="$t
   printf "pack vs cp -r: %.2fx for scan + write, %.2fx for writing alone (target >= 0.5)\n", c / p, c / w
   printf "scan peak memory: %.0f MB = %.2fx the corpus (target <= 2.5)\n", r / 1024, r * 1024 / b
 }'
-if [ "$kernels" = 1 ]; then "$dir/bench/quorix_kernels" --benchmark_min_time=0.2; fi
+if [ "$kernels" = 1 ]; then
+  "$dir/bench/quorix_kernels" --benchmark_min_time=0.2
+  "$dir/bench/quorix_ucd_bench" --benchmark_min_time=0.2
+fi

@@ -1,4 +1,5 @@
 #include "charset/uCharList.h"
+#include "engine/uHex.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -255,31 +256,12 @@ bool CharRangesContain(const TQXCharRangeList& List, UCS4Char C) {
 
 namespace {
 
-std::string HexOf(UCS4Char Value) {
-    char Buffer[16];
-    std::snprintf(Buffer, sizeof Buffer, "%04X", unsigned(Value));
-    return Buffer;
-}
+std::string HexOf(UCS4Char Value) { return UIntToHex(Value, 4); }
 
 // The whole text as an unsigned 32-bit hexadecimal number; anything else is 0.
 UCS4Char HexToChar(const char* Text) {
-    uint64_t Value = 0;
-    if (*Text == 0) return 0;
-    for (const char* P = Text; *P != 0; ++P) {
-        const char C = *P;
-        int Digit;
-        if (C >= '0' && C <= '9')
-            Digit = C - '0';
-        else if (C >= 'A' && C <= 'F')
-            Digit = C - 'A' + 10;
-        else if (C >= 'a' && C <= 'f')
-            Digit = C - 'a' + 10;
-        else
-            return 0;
-        Value = Value * 16 + uint64_t(Digit);
-        if (Value > 0xFFFFFFFFu) return 0;
-    }
-    return UCS4Char(Value);
+    uint64_t Value;
+    return TryHexToUInt(Text, Value, 0xFFFFFFFF) ? UCS4Char(Value) : 0;
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/uHex.h"
 #include <vector>
 
 namespace QXUcd {
@@ -28,21 +30,8 @@ inline std::string_view CellOf(const std::vector<std::string>& Row, size_t Col) 
 // The whole text as an unsigned hexadecimal number without prefix; false when it is not one or
 // exceeds Max.
 inline bool ParseHex(std::string_view Text, uint32_t& Value, uint32_t Max) {
-    if (Text.empty()) return false;
-    uint64_t Result = 0;
-    for (char C : Text) {
-        unsigned Digit;
-        if (C >= '0' && C <= '9')
-            Digit = unsigned(C - '0');
-        else if (C >= 'A' && C <= 'F')
-            Digit = unsigned(C - 'A' + 10);
-        else if (C >= 'a' && C <= 'f')
-            Digit = unsigned(C - 'a' + 10);
-        else
-            return false;
-        Result = Result * 16 + Digit;
-        if (Result > Max) return false;
-    }
+    uint64_t Result;
+    if (!TryHexToUInt(Text, Result, Max)) return false;
     Value = uint32_t(Result);
     return true;
 }
@@ -53,19 +42,7 @@ inline bool ParseCodePoint(std::string_view Text, uint32_t& Value) {
 }
 
 // Upper-case hexadecimal with at least Digits digits, no prefix.
-inline std::string HexText(uint32_t Value, int Digits) {
-    static const char Hex[] = "0123456789ABCDEF";
-    char Buffer[8];
-    int N = 0;
-    do {
-        Buffer[N++] = Hex[Value & 0xF];
-        Value >>= 4;
-    } while (Value != 0);
-    std::string Result(size_t(Digits > N ? Digits - N : 0), '0');
-    while (N > 0)
-        Result += Buffer[--N];
-    return Result;
-}
+inline std::string HexText(uint32_t Value, int Digits) { return UIntToHex(Value, Digits); }
 
 inline std::string Replaced(std::string_view Text, char From, char To) {
     std::string Result(Text);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/uEncoding.h"
+#include "engine/uHex.h"
 
 const char* const CliUsage =
     "Usage: quorix-cli COMMAND PATH [OPTIONS]\n"
@@ -46,14 +47,10 @@ const char* const CliUsage =
 namespace {
 
 bool ParseHexCodePoint(const std::string& Text, UCS4Char& Value) {
-    if (Text.empty() || Text.size() > 8) return false;
-    Value = 0;
-    for (char C : Text) {
-        int D = C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
-        if (D < 0) return false;
-        Value = Value << 4 | UCS4Char(D);
-    }
-    return Value <= 0x10FFFF;
+    uint64_t V;
+    if (!TryHexToUInt(Text, V, 0x10FFFF)) return false;
+    Value = UCS4Char(V);
+    return true;
 }
 
 std::string Lower(std::string Text) {

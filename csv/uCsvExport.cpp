@@ -5,6 +5,7 @@
 
 #include "csv/uCsvFormat.h"
 #include "csv/uEscSeq.h"
+#include "engine/uHex.h"
 #include "engine/uQuorix.h"
 
 namespace {
@@ -23,16 +24,6 @@ struct TRow {
     uint32_t InlineSize = 0;
 };
 
-std::string Hex(uint64_t Value, int MinDigits) {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string Text;
-    do {
-        Text.insert(Text.begin(), Digits[Value & 15]);
-        Value >>= 4;
-    } while (Value);
-    if (int(Text.size()) < MinDigits) Text.insert(0, size_t(MinDigits) - Text.size(), '0');
-    return Text;
-}
 
 } // namespace
 
@@ -283,7 +274,7 @@ void TQXCsvExport::ExportFile(int Record) {
     } else {
         RawBlock(Record, R.FStopIndex, R.FStopIndex, true, SideLength, FExtBin ? nullptr : &Bytes);
     }
-    if (SideLength >= 0) FTails[TailRow] = "L:" + Hex(uint64_t(SideLength), 2);
+    if (SideLength >= 0) FTails[TailRow] = "L:" + UIntToHex(uint64_t(SideLength), 2);
     else if (!Bytes.empty()) FTails[TailRow] = BytesToHexStr(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), "0x");
 }
 
@@ -364,7 +355,7 @@ void TQXCsvExport::Write() {
         if (Row.SideLength >= 0) {
             if (!Cell.empty()) Cell += '|';
             Cell += "L:";
-            Cell += Hex(uint64_t(Row.SideLength), 2);
+            Cell += UIntToHex(uint64_t(Row.SideLength), 2);
         }
         if (Row.InlineSize) {
             if (!Cell.empty()) Cell += '|';
@@ -389,12 +380,7 @@ void TQXCsvExport::Write() {
 }
 
 void TQXList::SaveToCsv(const std::string& FileName) {
-    struct TStopGuard {
-        TQXList& List;
-        ~TStopGuard() {
-            if (List.OnStopProgressWUD) List.OnStopProgressWUD(List.Count());
-        }
-    } Guard{*this};
+    TStopProgress Stop(*this, true);
     if (OnStartProgress) OnStartProgress(GetTextCount(true));
     TQXCsvExport(*this, FileName).Run();
 }

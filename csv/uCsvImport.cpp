@@ -7,6 +7,7 @@
 
 #include "csv/uCsv.h"
 #include "csv/uEscSeq.h"
+#include "engine/uHex.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -61,16 +62,6 @@ TRawCell ParseRawCell(std::string_view Cell) {
     return R;
 }
 
-bool ParseHex(std::string_view Text, uint64_t& Value) {
-    if (Text.empty() || Text.size() > 16) return false;
-    Value = 0;
-    for (char C : Text) {
-        int D = C >= '0' && C <= '9' ? C - '0' : C >= 'A' && C <= 'F' ? C - 'A' + 10 : C >= 'a' && C <= 'f' ? C - 'a' + 10 : -1;
-        if (D < 0) return false;
-        Value = Value << 4 | uint64_t(D);
-    }
-    return true;
-}
 
 // A file name from a CSV is only accepted as a relative path that stays inside the output folder.
 bool ValidRelativeName(const std::string& Name) {
@@ -165,11 +156,11 @@ void TQXCsvImport::Apply(const TRawCell& Raw, TQXText& Item, int Row) {
     else if (Raw.Assigned[rkO] || Raw.Assigned[rkL]) Item.BinFileIndex = int16_t(FSideSlot);
     uint64_t V;
     if (Raw.Assigned[rkO]) {
-        Item.Offset = ParseHex(Raw.Value[rkO], V) ? int64_t(V) : 0;
+        Item.Offset = TryHexToUInt(Raw.Value[rkO], V) ? int64_t(V) : 0;
         FExplicitOffsets = true;
     }
     if (Raw.Assigned[rkL]) {
-        if (!ParseHex(Raw.Value[rkL], V)) V = 0;
+        if (!TryHexToUInt(Raw.Value[rkL], V)) V = 0;
         if (V > uint64_t(INT32_MAX))
             throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadLength, {std::to_string(Row + 1), Raw.Value[rkL]}));
         Item.Length = int32_t(V);
@@ -490,11 +481,6 @@ void TQXCsvImport::Run() {
 }
 
 void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
-    struct TStopGuard {
-        TQXList& List;
-        ~TStopGuard() {
-            if (List.OnStopProgress) List.OnStopProgress(List.Count());
-        }
-    } Guard{*this};
+    TStopProgress Stop(*this, false);
     TQXCsvImport(*this, FileName, Append).Run();
 }

@@ -59,12 +59,7 @@ void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFil
 
 void TQXList::ScanPath(const std::string& Path, bool Append) {
     if (!Append) Clear();
-    struct TStopGuard {
-        TQXList& List;
-        ~TStopGuard() {
-            if (List.OnStopProgress) List.OnStopProgress(List.Count());
-        }
-    } Guard{*this};
+    TStopProgress Stop(*this, false);
 
     FScanDir = Path;
     const int64_t MaxFileSize = FOptions.Int(qxoMaxFileSize);

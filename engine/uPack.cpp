@@ -93,12 +93,7 @@ void TQXList::WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const T
 }
 
 void TQXList::SaveToBin(const std::string& Folder) {
-    struct TStopGuard {
-        TQXList& List;
-        ~TStopGuard() {
-            if (List.OnStopProgressWUD) List.OnStopProgressWUD(List.Count());
-        }
-    } Guard{*this};
+    TStopProgress Stop(*this, true);
 
     // Everything that could refuse the run is checked before the first file is written.
     const TQXScanOptions& O = ScanOptions();

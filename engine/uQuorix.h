@@ -279,6 +279,23 @@ public:
     TQXProgressEvent OnStopProgress;
     TQXProgressEvent OnStopProgressWUD;
 
+    // Ends an operation's progress when it goes out of scope, also by an exception: OnStopProgress
+    // (scans and imports) or OnStopProgressWUD (packing, export), with the number of records.
+    class TStopProgress {
+    public:
+        TStopProgress(TQXList& List, bool WUD) : FList(List), FWUD(WUD) {}
+        ~TStopProgress() {
+            const TQXProgressEvent& Event = FWUD ? FList.OnStopProgressWUD : FList.OnStopProgress;
+            if (Event) Event(FList.Count());
+        }
+        TStopProgress(const TStopProgress&) = delete;
+        TStopProgress& operator=(const TStopProgress&) = delete;
+
+    private:
+        TQXList& FList;
+        bool FWUD;
+    };
+
 private:
     void OptionsChange(uint8_t Option, bool IsSave);
     void ApplyFilters(uint32_t ItemIndex, int FileIndex, bool OnlyNeigbor);
