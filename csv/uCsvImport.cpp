@@ -122,6 +122,7 @@ private:
         return T;
     }
     int RegisterSideFile(const std::string& Name);
+    int RegisterSideFilePath(const std::string& FullName);
     void Apply(const TRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
     void ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells);
@@ -141,9 +142,13 @@ private:
 };
 
 int TQXCsvImport::RegisterSideFile(const std::string& Name) {
-    std::error_code Error;
-    fs::path Path = fs::exists(Name, Error) ? fs::absolute(Name) : fs::path(FCsvFolder) / Name;
-    std::string Full = Path.lexically_normal().string();
+    // A CSV comes from outside: its side files are names inside its own folder, never any file
+    // of the system (which would be copied into the packed files).
+    if (!ValidRelativeName(Name)) throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadSideFile, {Name}));
+    return RegisterSideFilePath((fs::path(FCsvFolder) / Name).lexically_normal().string());
+}
+
+int TQXCsvImport::RegisterSideFilePath(const std::string& Full) {
     int Slot = L.FindBinFile(Full);
     if (Slot < 0) Slot = L.AddBinFile(Full);
     if (size_t(Slot) >= FRunning.size()) FRunning.resize(size_t(Slot) + 1, 0);
@@ -156,7 +161,7 @@ void TQXCsvImport::Apply(const TRawCell& Raw, TQXText& Item, int Row) {
     else if (Raw.Assigned[rkO] || Raw.Assigned[rkL]) Item.BinFileIndex = int16_t(FSideSlot);
     uint64_t V;
     if (Raw.Assigned[rkO]) {
-        Item.Offset = TryHexToUInt(Raw.Value[rkO], V) ? int64_t(V) : 0;
+        Item.Offset = TryHexToUInt(Raw.Value[rkO], V, uint64_t(INT64_MAX) / 2) ? int64_t(V) : 0;
         FExplicitOffsets = true;
     }
     if (Raw.Assigned[rkL]) {
@@ -301,7 +306,7 @@ void TQXCsvImport::Run() {
         FSideSlot = 1;
         FRunning[1] = L.GetBinFileInfo(1);
     } else if (fs::exists(SideName, Error)) {
-        FSideSlot = RegisterSideFile(SideName);
+        FSideSlot = RegisterSideFilePath(SideName);
     } else {
         FSideSlot = L.AddBinFileSlot(SideName, 0);
         FRunning.resize(L.BinFiles().size(), 0);
@@ -371,7 +376,10 @@ void TQXCsvImport::Run() {
     const bool EscSeq = L.Options().Bool(qxoCsvEscSeq);
     while (i < Sentinel) {
         TQXData Record(Cell(i, FirstTextCol - 1), uint32_t(Items.Count()), 0, qxeNone);
-        if (!Seen.insert(Record.FileName).second)
+        std::string SeenName = Record.FileName;
+        for (char& Ch : SeenName)
+            if (Ch == '\\') Ch = '/';
+        if (!Seen.insert(SeenName).second)
             throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Record.FileName, std::to_string(i + 1)}));
         TQXText Current = NewItem(0);
         bool HasItems = false;
@@ -428,9 +436,20 @@ void TQXCsvImport::Run() {
                 HasItems = true;
                 Current = NewItem(Bin);
             }
-            if (Current.LeadNull > 0 && Items.Count() > Record.FStartIndex) {
-                Items[Items.Count() - 1].TrailNull += Current.LeadNull;
-                Current.LeadNull = 0;
+            if (Current.LeadNull > 0) {
+                const bool HoldsData = Current.Length > 0 || Current.Offset != -1 || Current.MultiCount > 0;
+                if (HoldsData || !HasItems) {
+                    // The last empty cell is an emptied text: an item with an empty string keeps
+                    // the raw data of its row (and the order of the empty fields) in its place.
+                    --Current.LeadNull;
+                    int16_t Bin = Current.BinFileIndex;
+                    Items.Add(std::move(Current));
+                    HasItems = true;
+                    Current = NewItem(Bin);
+                } else {
+                    Items[Items.Count() - 1].TrailNull += Current.LeadNull;
+                    Current.LeadNull = 0;
+                }
             }
             if (i < Sentinel && Cell(i, FirstTextCol - 1) == Record.FileName) continue;
             break;

@@ -124,6 +124,9 @@ void TQXList::SaveToBin(const std::string& Folder) {
                 DataFileChecked = DataFileChecked || FromDataFile;
             }
             if (i == Record.FStopIndex) continue;
+            if (Item.LeadNull < 0 || Item.TrailNull < 0 || Item.MultiCount < 0 || uint64_t(Item.MultiCount) > Limit)
+                throw EQuorixError(QXStrings::Format(QXStrings::SPackBadCounts,
+                                                     {ShortName, std::to_string(i - Record.FStartIndex + 1)}));
             // No encoding makes a text more than four times its UTF-8 size: most need no exact count.
             if (uint64_t(Item.Value.size()) * 4 <= Limit) continue;
             uint64_t Length;
@@ -149,6 +152,9 @@ void TQXList::SaveToBin(const std::string& Folder) {
         if (Record.Error != qxeNone) continue;
         fs::path OutName = Output / GetShortFileName(f);
         fs::create_directories(OutName.parent_path());
+        // A symbolic link among the folders must not lead the file out of the output folder.
+        if (!FolderHolds(Output, Canonical(OutName.parent_path().string())))
+            throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {GetShortFileName(f)}));
         TQXOutputFile Out(OutName.string());
         std::unique_ptr<TQXInputFile> DataFile;
         int64_t Steps = 0;

@@ -108,8 +108,9 @@ const std::string& TQXList::GetSourceFileName(int FileIndex, int64_t TextIndex) 
 }
 
 int TQXList::FindBinFile(const std::string& FullName) const {
+    // Names differing in case are different files here.
     for (size_t i = 0; i < FBinFiles.size(); ++i)
-        if (SameFileNameIgnoreCase(FBinFiles[i].Name, FullName)) return int(i);
+        if (FBinFiles[i].Name == FullName) return int(i);
     return -1;
 }
 
@@ -121,8 +122,7 @@ int TQXList::AddBinFile(const std::string& FileName) {
     else
         Name = fs::path(FScanDir).parent_path() / Name;
     std::string Full = Name.lexically_normal().string();
-    for (size_t i = 0; i < FBinFiles.size(); ++i)
-        if (SameFileNameIgnoreCase(FBinFiles[i].Name, Full)) return int(i);
+    if (int Slot = FindBinFile(Full); Slot >= 0) return Slot;
     int64_t Value = ReadBinFileHeader(Full);
     FBinFiles.push_back({Full, Value});
     return int(FBinFiles.size() - 1);

@@ -20,12 +20,14 @@ void ReadWholeFile(const std::string& FileName, TQXFileBuffer& Buffer) {
 }
 
 TQXInputFile::TQXInputFile(const std::string& FileName) : FFileName(FileName) {
-    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO named by a stranger's CSV cannot hang us; only regular files count.
+    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (FHandle < 0) throw FileError(FileName);
     struct stat Info;
-    if (::fstat(FHandle, &Info) == 0 && S_ISDIR(Info.st_mode)) {
+    if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        int Error = S_ISDIR(Info.st_mode) ? EISDIR : EINVAL;
         ::close(FHandle);
-        throw FileError(FileName, EISDIR);
+        throw FileError(FileName, Error);
     }
 }
 
@@ -74,7 +76,9 @@ TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileNam
         FTempName = FileName + ".~" + std::to_string(::getpid()) + ".tmp";
         FHandle = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } else {
-        FHandle = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (Mode == Append ? O_APPEND : O_TRUNC), 0666);
+        // O_NOFOLLOW: a symbolic link planted in an output folder must not redirect the write.
+        FHandle = ::open(FileName.c_str(),
+                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (Mode == Append ? O_APPEND : O_TRUNC), 0666);
     }
     if (FHandle < 0) throw FileError(FileName);
     if (Mode == Append) {
@@ -131,6 +135,7 @@ void TQXOutputFile::CopyFrom(const TQXInputFile& Source, int64_t Offset, int64_t
 void TQXOutputFile::Close() {
     if (FHandle < 0) return;
     Flush();
+    if (!FTempName.empty() && ::fsync(FHandle) != 0) throw FileError(FFileName); // on disk before the rename
     int Handle = FHandle;
     FHandle = -1;
     if (::close(Handle) != 0) throw FileError(FFileName);

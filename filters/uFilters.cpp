@@ -193,11 +193,11 @@ bool TQXFilterData::BoolOption(TQXFilter Option) const { return ToBool(FValues[O
 int64_t TQXFilterData::Neigbor() const {
     if (FPrepared) return FNeigbor;
     const TQXVariant& V = FValues[qxfNeigbor];
-    if (!V.IsString()) return V.AsInt();
-    int64_t Number;
-    if (!TryStrToInt64(V.AsString(), Number))
+    int64_t Number = V.AsInt();
+    if (V.IsString() && !TryStrToInt64(V.AsString(), Number))
         throw EConvertError(QXStrings::Format(QXStrings::SNotAnInteger, {V.AsString()}));
-    return Number;
+    // No file holds 2^31 strings: a larger distance only has to stay clear of overflow.
+    return std::clamp<int64_t>(Number, INT32_MIN, INT32_MAX);
 }
 
 bool TQXFilterData::GetMainFiltered(std::string_view Text) const {

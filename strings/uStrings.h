@@ -33,6 +33,13 @@ inline constexpr const char* SNotAnInteger = "'%s' is not a valid integer value"
 inline constexpr const char* SCsvInvalid = "CSV file contains invalid data.";
 inline constexpr const char* SCsvRowsApart =
     "The rows of file \"%s\" are not together in the CSV file (again in row %s): restore their order, or keep the index column when sorting.";
+inline constexpr const char* SCsvBadSideFile =
+    "The CSV file names the side file \"%s\": only files in the CSV file's own folder can be used.";
+inline constexpr const char* SCsvEncodingLoss =
+    "Row %s holds a character that the CSV encoding %s cannot hold: export with a Unicode encoding.";
+inline constexpr const char* SSideFileAlign =
+    "The side file can record an alignment of at most 16: export with raw data in the CSV file instead.";
+inline constexpr const char* SPackBadCounts = "Cannot pack \"%s\": text %s has impossible counts of empty fields or array items.";
 inline constexpr const char* SCsvBadLength = "Row %s of the CSV file holds an impossible raw data length: %s.";
 inline constexpr const char* SSideFileUnused =
     "The CSV file accounts for %s bytes of its side file \"%s\", which holds %s: rows are missing or were deleted.";

@@ -321,3 +321,38 @@ TEST(CsvRoundTrip, AppendingASecondCsvKeepsTheFirst) {
     EXPECT_EQ(ReadFile(Dir / "out/f.dat"), ReadFile(Dir / "a/f.dat"));
     EXPECT_EQ(ReadFile(Dir / "out/g.dat"), ReadFile(Dir / "b/g.dat"));
 }
+
+TEST(CsvRoundTrip, EmptiedTextsKeepTheRawDataAroundThem) {
+    // Raw data between every two texts; one text emptied in the middle and one alone in its file.
+    for (bool ExtBin : {false, true}) {
+        SCOPED_TRACE(ExtBin ? "side file" : "inline");
+        TTempDir Dir;
+        auto Source = NewList(Dir);
+        Source->Options().SetValue(qxoCsvExtBin, ExtBin);
+        TFolderGen Gen(5, *Source, false);
+        TBytes A = Hex("07 07 07 07"), B = Hex("08 08 08 08");
+        Gen.String(A, "Hello");
+        Append(A, Hex("08 08 08 08"));
+        Gen.String(A, "Middle");
+        Append(A, Hex("09 09 09 09"));
+        Gen.String(A, "World");
+        Append(A, Hex("FF FF FF FF"));
+        Gen.String(B, "Alone");
+        Append(B, Hex("0A"));
+        WriteFile(Dir / "in/a.dat", A);
+        WriteFile(Dir / "in/b.dat", B);
+        Source->ScanPath(Dir / "in/", false);
+        Source->SaveToCsv(Dir / "t.csv");
+        EditCsv(Dir / "t.csv", [](int, const std::string& Text) { return Text == "Middle" || Text == "Alone" ? "" : Text; });
+
+        Source->GetTextData(0, 1).Value = "";
+        Source->GetTextData(1, 0).Value = "";
+        Source->SaveToBin(Dir / "direct");
+        auto Target = NewList(Dir);
+        Target->Options().SetValue(qxoCsvExtBin, ExtBin);
+        Target->LoadFromCsv(Dir / "t.csv", false);
+        Target->SaveToBin(Dir / "t_new");
+        EXPECT_EQ(ReadFile(Dir / "t_new/a.dat"), ReadFile(Dir / "direct/a.dat"));
+        EXPECT_EQ(ReadFile(Dir / "t_new/b.dat"), ReadFile(Dir / "direct/b.dat"));
+    }
+}

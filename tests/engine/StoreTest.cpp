@@ -135,8 +135,11 @@ TEST_F(StoreQueries, AddBinFileReadsEachHeaderOnce) {
 
     List->Options().SetValue(qxoEncoding, 65001);
     Changes = 0;
-    EXPECT_EQ(List->AddBinFile(Dir / "SIDE.BIN"), Slot) << "names compare ignoring case";
+    EXPECT_EQ(List->AddBinFile(Dir / "Side.bin"), Slot);
     EXPECT_EQ(Changes, 0) << "the header is not read again";
+    // Names differing in case are different files on this platform.
+    WriteFile(Dir / "SIDE.BIN", Hex("00"));
+    EXPECT_NE(List->AddBinFile(Dir / "SIDE.BIN"), Slot);
     EXPECT_EQ(List->Options().Int(qxoEncoding), 65001);
 
     // Relative names resolve against the scanned folder's parent when they do not exist as given.
