@@ -34,6 +34,15 @@ std::string ScanPathOf(const std::string& Path) {
     throw EUsage("no such file or folder: " + Path);
 }
 
+// Files left out (unreadable, too large, a refused name) make a run a warning, not a success.
+bool AnyFileLeftOut(const TQXList& List) {
+    for (int f = 0; f < List.Count(); ++f) {
+        TQXScanError E = List[f].Error;
+        if (E == qxeRead || E == qxeMaxSize || E == qxeIncorectName) return true;
+    }
+    return false;
+}
+
 void PrintSummary(const TQXList& List) {
     int Errors = 0;
     for (int f = 0; f < List.Count(); ++f) {
@@ -155,6 +164,7 @@ int Run(const TCliArgs& Args) {
         throw EUsage("export: the CSV file to write is the one read: " + Args.Paths[1]);
 
     int Status = ExitOk;
+    auto Finish = [&](const TQXList& L) { return AnyFileLeftOut(L) ? ExitWarning : Status; };
     {
         TCliProgress Progress(List, !Args.Quiet);
         try {
@@ -171,7 +181,7 @@ int Run(const TCliArgs& Args) {
     if (Args.Command == "scan" || Import) {
         if (Args.List) PrintList(List);
         PrintSummary(List);
-        return Status;
+        return Finish(List);
     }
     if (Export) {
         {
@@ -180,7 +190,7 @@ int Run(const TCliArgs& Args) {
         }
         PrintSummary(List);
         if (!Args.Quiet) std::fprintf(stderr, "quorix-cli: exported to %s\n", Args.Paths[1].c_str());
-        return Status;
+        return Finish(List);
     }
 
     std::string Out = Args.OutDir.empty() ? List.ScanDir() + "_new" : Args.OutDir;
@@ -190,7 +200,7 @@ int Run(const TCliArgs& Args) {
     }
     PrintSummary(List);
     if (!Args.Quiet) std::fprintf(stderr, "quorix-cli: packed into %s\n", Out.c_str());
-    return Status;
+    return Finish(List);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ const char* const CliUsage =
     "  --quiet          no progress bar, no per-file messages\n"
     "  --help, --version\n"
     "\n"
-    "Exit status: 0 success, 1 warning (such as no text found), 2 error or bad usage.\n";
+    "Exit status: 0 success, 1 warning (no text found, or files left out: unreadable, too\n"
+    "large, or a refused name from a CSV file), 2 error or bad usage.\n";
 
 namespace {
 

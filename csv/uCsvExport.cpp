@@ -1,5 +1,6 @@
 // Export of the found texts to a CSV file, with every other byte of the files in a side file
 // (or inline), so that CSV and side file together describe the data files completely.
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -7,6 +8,9 @@
 #include "csv/uEscSeq.h"
 #include "engine/uHex.h"
 #include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,7 +76,7 @@ private:
     }
     bool ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart);
     void ExportFile(int Record);
-    void Write();
+    std::unique_ptr<TQXOutputFile> Write();
     void Progress() {
         if (++FSteps >= 4096) FlushProgress();
     }
@@ -279,11 +283,13 @@ void TQXCsvExport::ExportFile(int Record) {
 }
 
 void TQXCsvExport::Run() {
+    std::string SideName = FFileName;
+    size_t Dot = SideName.find_last_of("./");
+    if (Dot != std::string::npos && SideName[Dot] == '.') SideName.resize(Dot);
+    SideName += ".bin";
     if (FExtBin) {
-        std::string SideName = FFileName;
-        size_t Dot = SideName.find_last_of("./");
-        if (Dot != std::string::npos && SideName[Dot] == '.') SideName.resize(Dot);
-        SideName += ".bin";
+        // The header keeps alignment - 1 in four bits: a larger one would come back wrong.
+        if (L.Options().Int(qxoStrAlign) > 16) throw EQuorixError(QXStrings::SSideFileAlign);
         FSide = std::make_unique<TQXOutputFile>(SideName, TQXOutputFile::Whole);
         const TQXOptionData& O = L.Options();
         uint32_t CodePage = uint32_t(O.Int(qxoEncoding));
@@ -299,11 +305,17 @@ void TQXCsvExport::Run() {
     for (int f = 0; f < L.Count(); ++f)
         if (L[f].Error == qxeNone) ExportFile(f);
     FlushProgress();
-    Write();
+    // Both files are written in full before either replaces an old one; the side file goes first,
+    // so that a CSV never names blocks its side file lacks.
+    std::unique_ptr<TQXOutputFile> Csv = Write();
     if (FSide) FSide->Close();
+    Csv->Close();
+    std::error_code Error;
+    // An inline CSV must not find a side file of an earlier export beside it.
+    if (!FExtBin) fs::remove(SideName, Error);
 }
 
-void TQXCsvExport::Write() {
+std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
     const TQXOptionData& O = L.Options();
     const uint32_t CodePage = uint32_t(O.Int(qxoCsvEncod));
     auto Encoding = TQXEncoding::ForCodePage(CodePage); // an unknown code page ends the export here
@@ -315,9 +327,12 @@ void TQXCsvExport::Write() {
     size_t Width = 0;
     for (const TRow& Row : FRows) Width = std::max<size_t>(Width, (FIndexCol ? 2 : 1) + Row.CellCount);
 
-    TQXOutputFile Out(FFileName, TQXOutputFile::Whole);
+    auto File = std::make_unique<TQXOutputFile>(FFileName, TQXOutputFile::Whole);
+    TQXOutputFile& Out = *File;
     Out.Write(std::string(CsvByteOrderMark(CodePage)));
-    std::string Line, Delim, Cell, Encoded;
+    std::string Line, Delim, Cell, Encoded, Back;
+    TQXCodePoints Points;
+    const bool Unicode = CodePage == 65001 || CodePage == 1200 || CodePage == 1201;
     CsvAppendChar(Delim, Delimiter);
     auto Put = [&](std::string_view Text, bool Last) {
         CsvQuoteCell(Line, Text, Delimiter, Quote, false);
@@ -365,6 +380,18 @@ void TQXCsvExport::Write() {
         auto Tail = FTails.find(r);
         Put(Tail == FTails.end() ? std::string_view() : std::string_view(Tail->second), true);
         if (r + 1 < FRows.size()) Line += "\r\n";
+        if (!Unicode) { // a code page that lacks a character would turn it into '?' for good
+            Encoded.clear();
+            Encoding->Encode(Line, Encoded);
+            Encoding->Decode(reinterpret_cast<const uint8_t*>(Encoded.data()), Encoded.size(), Points);
+            Back = TQXEncoding::CodePointsToUtf8(Points.data(), Points.size());
+            if (Back != Line)
+                throw EQuorixError(QXStrings::Format(QXStrings::SCsvEncodingLoss,
+                                                     {std::to_string(r + 1), Encoding->DisplayName()}));
+            Out.Write(Encoded);
+            Line.clear();
+            continue;
+        }
         if (Line.size() >= (1u << 20) || r + 1 == FRows.size()) {
             if (CodePage == 65001) {
                 Out.Write(Line);
@@ -376,7 +403,7 @@ void TQXCsvExport::Write() {
             Line.clear();
         }
     }
-    Out.Close();
+    return File;
 }
 
 void TQXList::SaveToCsv(const std::string& FileName) {

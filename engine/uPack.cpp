@@ -112,7 +112,9 @@ void TQXList::SaveToBin(const std::string& Folder) {
         const TQXData& Record = FRecords[size_t(f)];
         if (Record.Error != qxeNone) continue;
         std::string ShortName = GetShortFileName(f);
-        if (!StaysInside(ShortName)) throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {ShortName}));
+        // Neither the name nor a symbolic link among its folders may lead out of the output folder.
+        if (!StaysInside(ShortName) || !FolderHolds(Output, Canonical((Output / ShortName).parent_path().string())))
+            throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {ShortName}));
         bool DataFileChecked = false;
         for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
             const TQXText& Item = FTextList[i];
@@ -152,9 +154,6 @@ void TQXList::SaveToBin(const std::string& Folder) {
         if (Record.Error != qxeNone) continue;
         fs::path OutName = Output / GetShortFileName(f);
         fs::create_directories(OutName.parent_path());
-        // A symbolic link among the folders must not lead the file out of the output folder.
-        if (!FolderHolds(Output, Canonical(OutName.parent_path().string())))
-            throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {GetShortFileName(f)}));
         TQXOutputFile Out(OutName.string());
         std::unique_ptr<TQXInputFile> DataFile;
         int64_t Steps = 0;

@@ -22,7 +22,7 @@ diff -r "$work/in" "$work/in_new" > /dev/null || { echo "FAIL pack: output diffe
 
 printf 'not a string' > "$work/in/zz.dat"
 "$cli" scan "$work/in" --set MaxFileSize=8200 > "$work/out" 2>&1
-check "size limit" 0 $? "#FileSizeLimit# $work/in/level2.assets" "$work/out"
+check "size limit" 1 $? "#FileSizeLimit# $work/in/level2.assets" "$work/out"
 "$cli" scan "$work/in" --set MaxFileSize=8200 --quiet > "$work/out" 2>&1
 grep -q "#FileSizeLimit#" "$work/out" && { echo "FAIL --quiet printed per-file messages"; failures=$((failures + 1)); }
 

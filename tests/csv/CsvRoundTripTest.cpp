@@ -356,3 +356,28 @@ TEST(CsvRoundTrip, EmptiedTextsKeepTheRawDataAroundThem) {
         EXPECT_EQ(ReadFile(Dir / "t_new/b.dat"), ReadFile(Dir / "direct/b.dat"));
     }
 }
+
+TEST_F(CsvBadInput, SideFilesAndLinksFromAStrangerAreRefused) {
+    // An F field naming a file elsewhere on the system.
+    TCsvStrings Table(U'\t', U'"', false);
+    Table.LoadFromFile(Dir / "t.csv", 1200);
+    Table.PutCell(0, 2, "F:/etc/passwd|L:40");
+    Table.SaveToFile(Dir / "f.csv", 1200);
+    fs::copy_file(Dir / "t.bin", Dir / "f.bin");
+    EXPECT_NE(ImportError(Dir / "f.csv").find("/etc/passwd"), std::string::npos);
+
+    // A link planted in the output folder must not lead the packed file elsewhere.
+    fs::create_directories(Dir / "elsewhere");
+    fs::create_directories(Dir / "t_new");
+    fs::create_symlink(Dir / "elsewhere", Dir / "t_new/sub");
+    TCsvStrings Moved(U'\t', U'"', false);
+    Moved.LoadFromFile(Dir / "t.csv", 1200);
+    for (int r = 0; r < Moved.Count(); ++r)
+        if (Moved.GetCell(r, 0) == "f0.dat") Moved.PutCell(r, 0, "sub/f0.dat");
+    Moved.SaveToFile(Dir / "t.csv", 1200);
+    auto Target = NewList(Dir);
+    Target->LoadFromCsv(Dir / "t.csv", false);
+    EXPECT_THROW(Target->SaveToBin(Dir / "t_new"), EQuorixError);
+    EXPECT_TRUE(fs::is_empty(Dir / "elsewhere"));
+    EXPECT_FALSE(fs::exists(Dir / "t_new/f1.dat")) << "refused before anything is written";
+}

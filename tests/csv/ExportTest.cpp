@@ -167,3 +167,28 @@ TEST_F(Export, LayoutOfCellsThatNeedQuotesOrEscapes) {
     List->SaveToCsv(Dir / "t.csv");
     EXPECT_NE(ReadText(Dir / "t.csv").find("b.dat\t\"a\\tb\"\"c\\r\\nd\"\t"), std::string::npos);
 }
+
+TEST_F(Export, RefusalsAndLeftovers) {
+    Scan();
+    // An alignment the side file's header cannot hold.
+    List->Options().SetValue(qxoStrAlign, 32);
+    EXPECT_THROW(List->SaveToCsv(Dir / "t.csv"), EQuorixError);
+    EXPECT_FALSE(fs::exists(Dir / "t.csv"));
+    List->Options().SetValue(qxoStrAlign, 4);
+
+    // A code page without a character of the texts: refused, nothing replaced.
+    List->SaveToCsv(Dir / "t.csv");
+    TBytes Before = ReadFile(Dir / "t.csv"), SideBefore = ReadFile(Dir / "t.bin");
+    List->GetTextData(0, 0).Value = "\xD0\x9F\xD1\x80\xD0\xB8"; // Cyrillic
+    List->Options().SetValue(qxoCsvEncod, 1252);
+    EXPECT_THROW(List->SaveToCsv(Dir / "t.csv"), EQuorixError);
+    EXPECT_EQ(ReadFile(Dir / "t.csv"), Before);
+    EXPECT_EQ(ReadFile(Dir / "t.bin"), SideBefore) << "the side file is not replaced either";
+    List->Options().SetValue(qxoCsvEncod, 1251);
+    EXPECT_NO_THROW(List->SaveToCsv(Dir / "t.csv"));
+
+    // An inline export removes the side file an earlier export left beside it.
+    List->Options().SetValue(qxoCsvExtBin, false);
+    List->SaveToCsv(Dir / "t.csv");
+    EXPECT_FALSE(fs::exists(Dir / "t.bin"));
+}
