@@ -201,9 +201,9 @@ void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detec
 }
 
 void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells) {
-    if (Array) {
+    if (Array) { // row by row here; the group's end puts the cells into their column-major slots
         for (int t = 0; t < C && FirstTextCol + t <= LastTextCol; ++t)
-            Slots[size_t(t * R + (R - 1))] = Cell(Row, FirstTextCol + t);
+            Slots[size_t((R - 1) * C + t)] = Cell(Row, FirstTextCol + t);
         return;
     }
     int Read = 0;
@@ -416,14 +416,18 @@ void TQXCsvImport::Run() {
                 if (Array && Raw.Assigned[rkC]) {
                     ++R;
                     Slots.resize(size_t(C * R));
-                    for (int k = C * (R - 1) - 1; k >= 0; --k)
-                        if (k / (R - 1) > 0) Slots[size_t(k + k / (R - 1))] = std::move(Slots[size_t(k)]);
-                    for (int t = 0; t < C; ++t) Slots[size_t(t * R + R - 1)].clear();
                 }
                 ReadRow(i, Array, C, R, Slots, MaxCells);
                 Gather(Raw);
             }
-            if (!Array) Slots.resize(size_t(std::max(MaxCells, 0)));
+            if (!Array) {
+                Slots.resize(size_t(std::max(MaxCells, 0)));
+            } else if (R > 1) { // slot t * R + r holds the cell of column t in row r
+                std::vector<std::string> ByColumn(Slots.size());
+                for (int r = 0; r < R; ++r)
+                    for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
+                Slots = std::move(ByColumn);
+            }
             if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
             for (std::string& Slot : Slots) {
                 if (Slot.empty()) {
