@@ -30,14 +30,3 @@ std::string ProcessTmpFileName() {
     std::string Name = fs::path(ExecutableFileName()).filename().string();
     return (Temp / (Name + "." + std::to_string(::getpid()) + ".tmp")).string();
 }
-
-bool SameFileNameIgnoreCase(const std::string& A, const std::string& B) {
-    if (A.size() != B.size()) return false;
-    for (size_t i = 0; i < A.size(); ++i) {
-        unsigned char a = A[i], b = B[i];
-        if (a >= 'A' && a <= 'Z') a += 32;
-        if (b >= 'A' && b <= 'Z') b += 32;
-        if (a != b) return false;
-    }
-    return true;
-}

@@ -9,5 +9,3 @@ std::string ExecutableFileName();
 std::string DefaultCfgFileName();
 // A temporary file name unique to this process: <temp>/<executable name>.<pid>.tmp.
 std::string ProcessTmpFileName();
-// Compares two file names ignoring the case of ASCII letters.
-bool SameFileNameIgnoreCase(const std::string& A, const std::string& B);
