@@ -23,4 +23,7 @@ if [ -x "$dir/quorix" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}
   exec "$dir/quorix" "$@"
 fi
 if [ $# -gt 0 ]; then exec "$dir/quorix-cli" "$@"; fi
+# No window yet (or no display): the batch tool's help, then what it does on the samples.
+"$dir/quorix-cli" --help
+echo
 demo
