@@ -230,9 +230,13 @@ public:
     // Lists the files a path with masks names (sorted); on return Path is the full folder.
     void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate);
 
+    // The readers give the text of a UTF-8 file directly; for other encodings Text stays empty
+    // until asked for with CandidateText (ScanNextText does so for an accepted text).
     bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
     bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
     bool ScanCheckText(std::string_view Text, bool& Skip);
+    // The UTF-8 text of the last candidate a reader decoded from a file that is not UTF-8.
+    std::string_view CandidateText();
     bool ScanCheckTestText(std::string_view Text, bool& Skip);
     TScanGetTextPredicate ScanGetText() const { return FScanGetText; }
     TScanCheckTextPredicate ScanCheckTextPredicate() const { return FScanCheckText; }
@@ -326,6 +330,7 @@ private:
     TScanCheckTextPredicate FScanCheckText = &TQXList::ScanCheckText;
     TQXFileBuffer FFileBuf;        // reused between files
     std::string FTextScratch;      // UTF-8 of the last candidate when the file is not UTF-8
+    bool FTextPending = false;     // FTextScratch not yet made for the last candidate
     TQXScanOptions FScanOptions;
     uint64_t FScanOptionsVersion = ~uint64_t(0);
 };

@@ -129,6 +129,7 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
 
     if (Accepted) {
         Flush();
+        if (FTextPending) ScanText = CandidateText();
         return Start;
     }
     Progress += Size - Pos;
@@ -139,10 +140,22 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
 }
 
 std::string_view TQXList::TextOf(const uint8_t* Bytes, size_t Size) {
+    FTextPending = false;
     if (FEncoding->CodePage() == 65001) return {reinterpret_cast<const char*>(Bytes), Size}; // checked UTF-8
-    FTextScratch.clear();
-    TQXEncoding::AppendUtf8(FTextScratch, FTextBuf.data(), FTextBuf.size() - 1);
-    return FTextScratch;
+    // Other encodings: most candidates are rejected by their first characters, so the UTF-8 form
+    // is made only when someone asks for it (an accepted text, the run-time filter).
+    FTextPending = true;
+    return {};
+}
+
+std::string_view TQXList::CandidateText() {
+    if (FTextPending) {
+        FTextScratch.clear();
+        TQXEncoding::AppendUtf8(FTextScratch, FTextBuf.data(), FTextBuf.size() - 1);
+        FTextPending = false;
+        return FTextScratch;
+    }
+    return FEncoding->CodePage() == 65001 ? std::string_view() : std::string_view(FTextScratch);
 }
 
 bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
@@ -224,7 +237,7 @@ bool TQXList::ScanCheckText(std::string_view Text, bool& Skip) {
         for (int64_t i = 0; i < n && !Result; ++i) Result = FCharList.IsLetter(Cp[i]);
     }
     if (Result && O.RunTimeFilter && FFilterOn) {
-        Skip = FFilterList.WorkMatches(Text);
+        Skip = FFilterList.WorkMatches(FTextPending ? CandidateText() : Text);
         if (Skip) Result = false;
     }
     return Result;
