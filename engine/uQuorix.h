@@ -307,6 +307,7 @@ private:
     // The option values of the scan loop, refreshed when the option model changed.
     const TQXScanOptions& ScanOptions();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
+    bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
     void DoProgress(int64_t Step) {
         if (OnProgress) OnProgress(Step);
     }

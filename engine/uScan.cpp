@@ -158,6 +158,29 @@ std::string_view TQXList::CandidateText() {
     return FEncoding->CodePage() == 65001 ? std::string_view() : std::string_view(FTextScratch);
 }
 
+bool TQXList::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
+    // The check examines every one of the first SubStrLen characters: when one of those fails,
+    // the candidate is rejected whatever follows, so a long candidate in an encoding that decodes
+    // anything (UTF-16, single-byte pages) need not be decoded in full first.
+    const TQXScanOptions& O = ScanOptions();
+    if (FScanCheckText != &TQXList::ScanCheckText) return false;
+    const bool Utf16 = FMinCharSize == 2, SingleByte = FEncoding->MaxCharSize() == 1;
+    if (!Utf16 && !SingleByte) return false;
+    const size_t Prefix = Utf16 ? size_t(O.SubStrLen + 1) * 4 : size_t(O.SubStrLen);
+    if (Size <= Prefix) return false;
+    if (!FEncoding->Decode(Bytes, Prefix, FTextBuf)) return false;
+    // The last code point of a UTF-16 prefix may be half of a pair: leave it to the full decode.
+    size_t Count = FTextBuf.size() - (Utf16 ? 1 : 0);
+    Count = std::min<size_t>(Count, size_t(O.SubStrLen));
+    for (size_t i = 0; i < Count; ++i) {
+        const uint32_t C = FTextBuf[i];
+        bool Allowed = O.OnlyPrintable ? !FCharList.IsNonPrintable(C) || C == 9 || C == 10 || C == 13
+                                       : FCharList.GetChecked(C);
+        if (!Allowed) return true;
+    }
+    return false;
+}
+
 bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
     const TQXScanOptions& O = ScanOptions();
     Align = 0;
@@ -172,6 +195,7 @@ bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string
     if (O.AlignIsNull)
         for (uint32_t i = 0; i < Align; ++i)
             if (Bytes[L + i]) return false;
+    if (RejectedByPrefix(Bytes, size_t(L))) return false;
     if (!FEncoding->Decode(Bytes, size_t(L), FTextBuf)) return false;
     FTextBuf.push_back(0);
     Text = TextOf(Bytes, size_t(L));
