@@ -2,6 +2,7 @@
 // Shared fixtures: temporary folders, byte files, and an engine whose character table knows
 // letters, so that scans accept ordinary text.
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -60,8 +61,14 @@ inline TBytes Hex(const std::string& Text) {
     return Bytes;
 }
 
-inline void Append(TBytes& Bytes, const TBytes& More) { Bytes.insert(Bytes.end(), More.begin(), More.end()); }
-inline void Append(TBytes& Bytes, const std::string& Text) { Bytes.insert(Bytes.end(), Text.begin(), Text.end()); }
+// Appends by resize and copy: GCC 12 warns falsely about inserting ranges at -O3.
+inline void AppendRaw(TBytes& Bytes, const void* Data, size_t Size) {
+    size_t At = Bytes.size();
+    Bytes.resize(At + Size);
+    if (Size) std::memcpy(Bytes.data() + At, Data, Size);
+}
+inline void Append(TBytes& Bytes, const TBytes& More) { AppendRaw(Bytes, More.data(), More.size()); }
+inline void Append(TBytes& Bytes, const std::string& Text) { AppendRaw(Bytes, Text.data(), Text.size()); }
 
 // The seed of a randomised test: QUORIX_SEED when set (to replay a failure), else a fresh one.
 inline uint32_t TestSeed() {

@@ -328,7 +328,13 @@ std::string PresetNames(const TXmlDoc& Doc) {
         if (!Out.empty()) Out += "|";
         for (pugi::xml_node Preset : Group.children("Preset")) {
             pugi::xml_attribute Name = Preset.attribute("Name");
-            Out += Name ? "'" + std::string(Name.value()) + "'" : std::string("-");
+            if (Name) {
+                Out += '\'';
+                Out += Name.value();
+                Out += '\'';
+            } else {
+                Out += '-';
+            }
         }
     }
     return Out;

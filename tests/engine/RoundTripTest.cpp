@@ -133,7 +133,7 @@ TEST(RoundTrip, PackingAnUnchangedStoreReproducesEveryFile) {
         TGenerator Generator(Seed, Layout);
         std::vector<std::string> Names;
         for (int f = Generator.Int(1, 3); f > 0; --f) {
-            Names.push_back("f" + std::to_string(f) + ".dat");
+            Names.push_back(std::string(1, 'f').append(std::to_string(f)).append(".dat"));
             WriteFile(Dir / ("in/" + Names.back()), Generator.File(*List));
         }
         try {
