@@ -158,6 +158,7 @@ void TQXList::SetEncoding(std::shared_ptr<const TQXEncoding> Encoding) {
     if (!Encoding) return;
     FEncoding = std::move(Encoding);
     FMinCharSize = FEncoding->MinCharSize();
+    FPrefixCheck = FMinCharSize == 2 || FEncoding->MaxCharSize() == 1; // UTF-16 or a single-byte page
     if (FOptions.Int(qxoEncoding) != int64_t(FEncoding->CodePage()))
         FOptions.StoreValue(qxoEncoding, int64_t(FEncoding->CodePage()));
 }

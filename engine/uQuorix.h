@@ -332,6 +332,7 @@ private:
     TQXFileBuffer FFileBuf;        // reused between files
     std::string FTextScratch;      // UTF-8 of the last candidate when the file is not UTF-8
     bool FTextPending = false;     // FTextScratch not yet made for the last candidate
+    bool FPrefixCheck = false;     // the encoding decodes anything: judge long candidates by a prefix
     TQXScanOptions FScanOptions;
     uint64_t FScanOptionsVersion = ~uint64_t(0);
 };

@@ -164,8 +164,7 @@ bool TQXList::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
     // anything (UTF-16, single-byte pages) need not be decoded in full first.
     const TQXScanOptions& O = ScanOptions();
     if (FScanCheckText != &TQXList::ScanCheckText) return false;
-    const bool Utf16 = FMinCharSize == 2, SingleByte = FEncoding->MaxCharSize() == 1;
-    if (!Utf16 && !SingleByte) return false;
+    const bool Utf16 = FMinCharSize == 2;
     const size_t Prefix = Utf16 ? size_t(O.SubStrLen + 1) * 4 : size_t(O.SubStrLen);
     if (Size <= Prefix) return false;
     if (!FEncoding->Decode(Bytes, Prefix, FTextBuf)) return false;
@@ -195,7 +194,7 @@ bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string
     if (O.AlignIsNull)
         for (uint32_t i = 0; i < Align; ++i)
             if (Bytes[L + i]) return false;
-    if (RejectedByPrefix(Bytes, size_t(L))) return false;
+    if (FPrefixCheck && RejectedByPrefix(Bytes, size_t(L))) return false;
     if (!FEncoding->Decode(Bytes, size_t(L), FTextBuf)) return false;
     FTextBuf.push_back(0);
     Text = TextOf(Bytes, size_t(L));
