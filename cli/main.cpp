@@ -117,6 +117,24 @@ void Configure(TQXList& List, const TCliArgs& Args) {
     }
 }
 
+// The engine of one command. A big scan holds millions of items: freeing them one by one when the
+// command ends costs a tenth of the run, and the system takes the memory back anyway, so only the
+// temporary file is removed (sanitizer builds free everything, to keep leak checks meaningful).
+struct TExitStore {
+    explicit TExitStore(const std::string& CfgFileName) : List(new TQXList(CfgFileName)) {}
+    ~TExitStore() {
+#if defined(__SANITIZE_ADDRESS__)
+        delete List;
+#else
+        std::error_code Error;
+        fs::remove(List->TmpFileName(), Error);
+#endif
+    }
+    TExitStore(const TExitStore&) = delete;
+    TExitStore& operator=(const TExitStore&) = delete;
+    TQXList* List;
+};
+
 // Whether the path box would import this path: an existing file named .csv or .txt.
 bool IsCsvPath(const std::string& Path) {
     std::error_code Error;
@@ -156,7 +174,8 @@ int Run(const TCliArgs& Args) {
         if (!fs::is_directory(Folder)) throw EUsage("--config: no such folder: " + Folder.string());
     }
 
-    TQXList List(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
+    TExitStore Store(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
+    TQXList& List = *Store.List;
     Configure(List, Args);
     const bool FromCsv = Import || IsCsvPath(Args.Paths[0]);
     const std::string Path = FromCsv ? Args.Paths[0] : ScanPathOf(Args.Paths[0]);
