@@ -110,6 +110,28 @@ private:
         while (n < Size && B[Size - 1 - n] == 0) ++n;
         return n;
     }
+    // Gives the empty fields at the end of a raw block (and an array count before them) back to
+    // Item, and those at its start to Previous, cutting them from [Begin, End).
+    void SplitBlock(const uint8_t* B, int64_t& Begin, int64_t& End, TQXText& Item, bool Detect, TQXText* Previous) const {
+        const int S = Unit();
+        if (Detect && Item.MultiCount == 0) {
+            int64_t Units = ZerosAtEnd(B, End) / S;
+            Item.LeadNull += int32_t(Units);
+            End -= Units * S;
+            if (End >= S) {
+                uint64_t Count = ReadUnit(B + End - S);
+                if (Count >= 2 && Count <= 101) {
+                    Item.MultiCount = int32_t(Count);
+                    End -= S;
+                }
+            }
+        }
+        if (Previous) {
+            int64_t Units = ZerosAtStart(B, End) / S;
+            Previous->TrailNull += int32_t(Units);
+            Begin = Units * S;
+        }
+    }
     static int64_t ZerosAtStart(const uint8_t* B, int64_t Size) {
         int64_t n = 0;
         while (n < Size && B[n] == 0) ++n;
@@ -173,28 +195,11 @@ void TQXCsvImport::Apply(const TRawCell& Raw, TQXText& Item, int Row) {
 }
 
 void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading) {
-    const int S = Unit();
     TQXTextList& Items = L.TextList();
     Item.BinFileIndex = 0;
     Item.Offset = FTmp->Position();
     int64_t Begin = 0, End = int64_t(B.size());
-    if (Detect && Item.MultiCount == 0) {
-        int64_t Units = ZerosAtEnd(B.data(), End) / S;
-        Item.LeadNull += int32_t(Units);
-        End -= Units * S;
-    }
-    if (TakeLeading) {
-        int64_t Units = ZerosAtStart(B.data(), End) / S;
-        Items[Items.Count() - 1].TrailNull += int32_t(Units);
-        Begin = Units * S;
-    }
-    if (Detect && Item.MultiCount == 0 && End - Begin >= S) {
-        uint64_t Count = ReadUnit(B.data() + End - S);
-        if (Count >= 2 && Count <= 101) {
-            Item.MultiCount = int32_t(Count);
-            End -= S;
-        }
-    }
+    SplitBlock(B.data(), Begin, End, Item, Detect, TakeLeading ? &Items[Items.Count() - 1] : nullptr);
     Item.Offset = FTmp->Position();
     Item.Length = int32_t(End - Begin);
     FTmp->Write(B.data() + Begin, size_t(End - Begin));
@@ -240,7 +245,6 @@ void TQXCsvImport::OffsetPass(const TQXData& Record) {
 // Empty fields and array counts at the ends of a block become counts again.
 void TQXCsvImport::SideFilePass(const TQXData& Record) {
     TQXTextList& Items = L.TextList();
-    const int S = Unit();
     std::map<int, std::unique_ptr<TQXInputFile>> Sources;
     std::vector<uint8_t> B;
     for (uint32_t k = Record.FStartIndex; k <= Record.FStopIndex; ++k) {
@@ -255,24 +259,8 @@ void TQXCsvImport::SideFilePass(const TQXData& Record) {
         B.resize(size_t(T.Length));
         Source->ReadAt(T.Offset, B.data(), B.size());
         int64_t Begin = 0, End = int64_t(B.size());
-        if (k != Record.FStopIndex && T.MultiCount == 0) {
-            int64_t Units = ZerosAtEnd(B.data(), End) / S;
-            T.LeadNull += int32_t(Units);
-            End -= Units * S;
-            if (End >= S) {
-                uint64_t Count = ReadUnit(B.data() + End - S);
-                if (Count >= 2 && Count <= 101) {
-                    T.MultiCount = int32_t(Count);
-                    End -= S;
-                }
-            }
-        }
-        if (k > Record.FStartIndex) {
-            int64_t Units = ZerosAtStart(B.data(), End) / S;
-            Items[k - 1].TrailNull += int32_t(Units);
-            Begin = Units * S;
-            T.Offset += Begin;
-        }
+        SplitBlock(B.data(), Begin, End, T, k != Record.FStopIndex, k > Record.FStartIndex ? &Items[k - 1] : nullptr);
+        T.Offset += Begin;
         T.Length = int32_t(End - Begin);
     }
     for (uint32_t k = Record.FStartIndex + 1; k < Record.FStopIndex; ++k) {

@@ -158,6 +158,12 @@ std::string_view TQXList::CandidateText() {
     return FEncoding->CodePage() == 65001 ? std::string_view() : std::string_view(FTextScratch);
 }
 
+// The character pass: a checked character, or with OnlyPrintable any printable one (tab, line
+// feed and carriage return count as printable).
+inline bool TQXList::CharAllowed(const TQXScanOptions& O, uint32_t C) const {
+    return O.OnlyPrintable ? !FCharList.IsNonPrintable(C) || C == 9 || C == 10 || C == 13 : FCharList.GetChecked(C);
+}
+
 bool TQXList::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
     // The check examines every one of the first SubStrLen characters: when one of those fails,
     // the candidate is rejected whatever follows, so a long candidate in an encoding that decodes
@@ -172,10 +178,7 @@ bool TQXList::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
     size_t Count = FTextBuf.size() - (Utf16 ? 1 : 0);
     Count = std::min<size_t>(Count, size_t(O.SubStrLen));
     for (size_t i = 0; i < Count; ++i) {
-        const uint32_t C = FTextBuf[i];
-        bool Allowed = O.OnlyPrintable ? !FCharList.IsNonPrintable(C) || C == 9 || C == 10 || C == 13
-                                       : FCharList.GetChecked(C);
-        if (!Allowed) return true;
+        if (!CharAllowed(O, FTextBuf[i])) return true;
     }
     return false;
 }
@@ -244,11 +247,7 @@ bool TQXList::ScanCheckText(std::string_view Text, bool& Skip) {
     bool Result = true;
     int64_t Step = 1, Threshold = O.SubStrLen;
     for (int64_t i = 0; Result && i < n;) {
-        uint32_t C = Cp[i];
-        if (O.OnlyPrintable)
-            Result = !FCharList.IsNonPrintable(C) || C == 9 || C == 10 || C == 13;
-        else
-            Result = FCharList.GetChecked(C);
+        Result = CharAllowed(O, Cp[i]);
         i += Step;
         if (i >= Threshold && Step < O.ScanFreq) {
             ++Step;
