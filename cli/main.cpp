@@ -80,9 +80,11 @@ void PrintList(TQXList& List) {
 }
 
 std::string ReadTextFile(const std::string& Name, const char* What) {
-    std::ifstream In(Name, std::ios::binary);
-    if (!In) throw EUsage(std::string(What) + ": cannot read " + Name);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    try {
+        return ReadSettingsFile(Name);
+    } catch (const std::system_error& E) {
+        throw EUsage(std::string(What) + ": " + E.what());
+    }
 }
 
 void Configure(TQXList& List, const TCliArgs& Args) {

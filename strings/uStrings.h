@@ -72,4 +72,8 @@ extern const std::array<const char*, OptionGroupCount> SOptionGroupNames;
 // Hints by option ordinal: lines joined with CR LF, templates already filled.
 const std::array<std::string, OptionCount>& OptionHints();
 
+// ---- Settings files, the configuration folder ----
+inline constexpr const char* SNotARegularFile = "\"%s\" is not a regular file.";
+inline constexpr const char* SFileTooLarge = "\"%s\" is larger than %s MiB, more than any settings file holds.";
+
 } // namespace QXStrings
