@@ -178,6 +178,8 @@ int Run(const TCliArgs& Args) {
 
     TExitStore Store(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
     TQXList& List = *Store.List;
+    if (!Args.Quiet && !SettingsFolderWritable(List.CfgFileName()))
+        std::fprintf(stderr, "quorix-cli: %s\n", QXStrings::Format(QXStrings::SSettingsNotSaved, {List.CfgFileName()}).c_str());
     Configure(List, Args);
     const bool FromCsv = Import || IsCsvPath(Args.Paths[0]);
     const std::string Path = FromCsv ? Args.Paths[0] : ScanPathOf(Args.Paths[0]);

@@ -382,6 +382,12 @@ std::string ReadSettingsFile(const std::string& FileName, uint64_t Limit) {
     return Bytes;
 }
 
+bool SettingsFolderWritable(const std::string& FileName) {
+    std::error_code Error;
+    const std::filesystem::path Folder = std::filesystem::absolute(FileName, Error).parent_path();
+    return !Error && ::access(Folder.c_str(), W_OK | X_OK) == 0;
+}
+
 EXmlError::EXmlError(const std::string& FileName, size_t Line, size_t Column, const std::string& Description)
     : std::runtime_error([&] {
           std::string Position = PositionText(FileName, Line, Column);

@@ -50,6 +50,10 @@ inline constexpr uint64_t SettingsFileSizeLimit = uint64_t(64) << 20;
 // file when it cannot be opened or read.
 std::string ReadSettingsFile(const std::string& FileName, uint64_t Limit = SettingsFileSizeLimit);
 
+// Whether files can be created in the folder of FileName (the configuration and its caches live
+// there); false also when the folder does not exist.
+bool SettingsFolderWritable(const std::string& FileName);
+
 // Looks up an element path below Node ("Config\Filters": the first child element of each name,
 // empty steps ignored); a null node when a step is missing or Node is null.
 pugi::xml_node FindPath(pugi::xml_node Node, std::string_view Path);

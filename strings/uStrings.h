@@ -75,5 +75,7 @@ const std::array<std::string, OptionCount>& OptionHints();
 // ---- Settings files, the configuration folder ----
 inline constexpr const char* SNotARegularFile = "\"%s\" is not a regular file.";
 inline constexpr const char* SFileTooLarge = "\"%s\" is larger than %s MiB, more than any settings file holds.";
+inline constexpr const char* SSettingsNotSaved =
+    "Settings cannot be saved: the folder of \"%s\" cannot be written. The shipped Unicode data is used.";
 
 } // namespace QXStrings
