@@ -14,6 +14,15 @@
 
 namespace fs = std::filesystem;
 
+// GCC says so by a macro of its own, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIX_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 constexpr int ExitOk = 0, ExitWarning = 1, ExitError = 2;
@@ -125,7 +134,7 @@ void Configure(TQXList& List, const TCliArgs& Args) {
 struct TExitStore {
     explicit TExitStore(const std::string& CfgFileName) : List(new TQXList(CfgFileName)) {}
     ~TExitStore() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORIX_ADDRESS_SANITIZER)
         delete List;
 #else
         std::error_code Error;
