@@ -8,7 +8,6 @@
 #include "config/uXml.h"
 #include "cli/uCliArgs.h"
 #include "cli/uCliProgress.h"
-#include "csv/uEscSeq.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -69,6 +68,23 @@ void ReportFileErrors(const TQXList& List) {
     }
 }
 
+// A text on one line of the listing: tab, line feed, carriage return and backslash as \t \n \r \\,
+// the last character too (unlike the CSV escapes), so that line- and tab-based readers split right.
+std::string ListingText(std::string_view Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    for (char C : Text) {
+        switch (C) {
+        case '\t': Out += "\\t"; break;
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '\\': Out += "\\\\"; break;
+        default: Out += C;
+        }
+    }
+    return Out;
+}
+
 void PrintList(TQXList& List) {
     std::string Line;
     for (int f = 0; f < List.Count(); ++f) {
@@ -80,7 +96,7 @@ void PrintList(TQXList& List) {
             Line += '\t';
             Line += std::to_string(i);
             Line += '\t';
-            Line += StrToEscSeq(List.TextList()[Record.FStartIndex + i].Value);
+            Line += ListingText(List.TextList()[Record.FStartIndex + i].Value);
             if (List.GetIsFiltred(f, int(i))) Line += "\tfiltered";
             Line += '\n';
             std::fwrite(Line.data(), 1, Line.size(), stdout);
