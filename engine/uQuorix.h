@@ -308,6 +308,7 @@ private:
     const TQXScanOptions& ScanOptions();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
+    bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
     bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
     void DoProgress(int64_t Step) {
         if (OnProgress) OnProgress(Step);
