@@ -298,6 +298,22 @@ bool TQXList::ScanCheckTestText(std::string_view Text, bool& Skip) {
     return !Skip;
 }
 
+void TQXList::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt) {
+    const TQXScanOptions& O = ScanOptions();
+    if (O.AlignIsNull || O.InChars || O.Align < 2) return; // no padding, or zeros only
+    const uint64_t L = ReadField(Stream.Data, Stream.Size, FieldAt, O.S, O.BigEndian);
+    const uint32_t r = uint32_t(L % O.Align);
+    const int64_t PadAt = FieldAt + O.S + int64_t(L);
+    if (r == 0 || PadAt + (O.Align - r) > Stream.Size) return;
+    const char* Pad = reinterpret_cast<const char*>(Stream.Data + PadAt);
+    const size_t Count = O.Align - r;
+    for (size_t i = 0; i < Count; ++i)
+        if (Pad[i]) {
+            FPadding[&Item] = TQXPadding{L, std::string(Pad, Count)};
+            return;
+        }
+}
+
 void TQXList::ScanFile(const std::string& FileName, bool Append) {
     if (!Append) Clear();
     struct TBufGuard {
@@ -324,7 +340,9 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
         }
         if (P >= Stream.Size) continue;
         int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
-        FTextList.Add(TQXText(FTextList.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+        const TQXText& Item =
+            FTextList.Add(TQXText(FTextList.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+        RememberPadding(Item, Stream, P);
         HasItem = true;
         ChunkStart = Stream.Position;
     }
