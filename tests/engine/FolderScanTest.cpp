@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "TestUtil.h"
 #include "strings/uStrings.h"
 
@@ -232,6 +234,55 @@ TEST_F(FolderScanTest, AppendKeepsEarlierRecords) {
     EXPECT_EQ(List->GetShortFileName(0), "b.dat");
     EXPECT_EQ(List->GetShortFileName(1), "sub/c.dat");
     EXPECT_EQ((*List)[0].FStartIndex, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FolderScanTest, LinkLoopsAreFollowedOnce) {
+    WriteFile(Dir / "a.dat", StringFile("alpha"));
+    WriteFile(Dir / "sub/b.dat", StringFile("beta"));
+    fs::create_directory_symlink(Dir.Path(), Dir.Path() / "sub" / "up");   // back to the top
+    fs::create_directory_symlink(Dir.Path() / "sub", Dir.Path() / "again"); // the same folder twice
+    List->Options().SetValue(qxoSearchDepth, 4);
+    std::string Path = Root() + "/*.dat";
+    TQXFileList Files;
+    List->GetFileList(Path, Files, nullptr);
+    ASSERT_EQ(Files.size(), 2u);
+    EXPECT_EQ(fs::path(Files[0].Name).filename(), "a.dat");
+    EXPECT_EQ(fs::path(Files[1].Name).filename(), "b.dat");
+
+    List->ScanPath(Root() + "/*.dat", false);
+    EXPECT_EQ(List->Count(), 2);
+    EXPECT_EQ(List->GetTextCount(true), 2);
+}
+
+TEST_F(FolderScanTest, UnreadableFolderIsNamed) {
+    WriteFile(Dir / "a.dat", StringFile("alpha"));
+    // A folder part that is a file cannot be listed, whoever runs the test.
+    const std::string NotAFolder = Dir / "a.dat";
+    std::string Path = NotAFolder + "/*.dat";
+    TQXFileList Files;
+    try {
+        List->GetFileList(Path, Files, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const EQuorix& Error) {
+        EXPECT_EQ(std::string(Error.what()),
+                  QXStrings::Format(QXStrings::SFolderNotReadable,
+                                    {NotAFolder, std::make_error_code(std::errc::not_a_directory).message()}));
+    }
+    EXPECT_EQ(ScanPathError(NotAFolder + "/", false).find("File(s) not found."), std::string::npos);
+
+    // A folder without read permission; the superuser reads it anyway.
+    WriteFile(Dir / "locked/b.dat", StringFile("beta"));
+    fs::permissions(Dir.Path() / "locked", fs::perms::none);
+    const bool AsRoot = ::geteuid() == 0;
+    const std::string Message = ScanPathError(Dir / "locked/*.dat", false);
+    fs::permissions(Dir.Path() / "locked", fs::perms::owner_all);
+    if (AsRoot) GTEST_SKIP() << "running as root: a folder without permissions is still readable";
+    EXPECT_EQ(Message, QXStrings::Format(QXStrings::SFolderNotReadable,
+                                         {Dir / "locked", std::make_error_code(std::errc::permission_denied).message()}));
 }
 
 } // namespace
