@@ -9,6 +9,9 @@
 
 #include "TestUtil.h"
 
+// Defined beside the other encoding tests: readable parameter names.
+void PrintTo(const TQXCodePageInfo& Info, std::ostream* Os);
+
 namespace {
 
 using CodePoints = TQXCodePoints;
@@ -120,6 +123,10 @@ TEST_P(EncodingEveryPage, AcceptedRandomBytesEncodeBack) {
     std::mt19937 Rng(Seed);
     int Accepted = 0;
     CodePoints Cp;
+    // U+FFFD is a text character only where the page can write it.
+    std::string Replacement;
+    Enc->Encode("\xEF\xBF\xBD", Replacement);
+    const bool WritesReplacement = Replacement != "?";
     for (int N = 0; N < 4000; ++N) {
         // Short strings, half of them ASCII-heavy so that multi-byte pages accept some.
         std::string Raw(1 + Rng() % 8, '\0');
@@ -132,7 +139,7 @@ TEST_P(EncodingEveryPage, AcceptedRandomBytesEncodeBack) {
         Enc->Encode(TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size()), Back);
         ASSERT_EQ(Hex(Back), Hex(Raw)) << "accepted and written differently";
         for (uint32_t C : Cp)
-            ASSERT_FALSE(C == 0xFFFD || (C >= 0xD800 && C <= 0xDFFF) || C > 0x10FFFF)
+            ASSERT_FALSE((C == 0xFFFD && !WritesReplacement) || (C >= 0xD800 && C <= 0xDFFF) || C > 0x10FFFF)
                 << "invalid U+" << std::hex << C << " in " << Hex(Raw);
     }
     EXPECT_GT(Accepted, 100) << "too few texts to judge the page";

@@ -8,6 +8,9 @@
 
 using namespace QXTest;
 
+// Defined beside the other encoding tests: readable parameter names.
+void PrintTo(const TQXCodePageInfo& Info, std::ostream* Os);
+
 namespace {
 
 class ScanEveryPage : public testing::TestWithParam<TQXCodePageInfo> {};
@@ -59,9 +62,13 @@ TEST_P(ScanEveryPage, UnchangedStorePacksBackByteForByte) {
             continue;
         }
         Texts += int(List->GetTextCount(true));
+        std::string Replacement;
+        List->Encoding().Encode("\xEF\xBF\xBD", Replacement);
         for (uint32_t i = 1; i < List->TextList().Count(); ++i) {
             const std::string Value = List->TextList()[i].Value.Str();
-            ASSERT_EQ(Value.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD taken as text";
+            if (Replacement == "?") {
+                ASSERT_EQ(Value.find("\xEF\xBF\xBD"), std::string::npos) << "U+FFFD taken as text";
+            }
             for (size_t k = 0; k + 1 < Value.size(); ++k)
                 ASSERT_FALSE(uint8_t(Value[k]) == 0xED && (uint8_t(Value[k + 1]) & 0xE0) == 0xA0)
                     << "a surrogate taken as text";
