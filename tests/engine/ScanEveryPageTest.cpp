@@ -15,23 +15,31 @@ namespace {
 
 class ScanEveryPage : public testing::TestWithParam<TQXCodePageInfo> {};
 
-// Random bytes sprinkled with short length fields, so that most positions are candidates, and
-// some texts written in the page itself.
+void Field(TBytes& Out, uint64_t L, int S) {
+    for (int b = 0; b < S; ++b) Out.push_back(uint8_t(b < 8 ? L >> (8 * b) : 0));
+}
+
+// Random bytes sprinkled with length fields, so that most positions are candidates: before texts
+// written in the page itself, and before bytes without control codes that the page may or may not
+// decode (what printable mode would take if decoding let them through).
 TBytes RandomFile(std::mt19937& Rng, TQXList& List, int S) {
     TBytes Out;
     const int Parts = 20 + int(Rng() % 40);
     for (int i = 0; i < Parts; ++i) {
-        const int Kind = int(Rng() % 3);
+        const int Kind = int(Rng() % 4);
         if (Kind == 0) {
             for (int n = 1 + int(Rng() % 12); n > 0; --n) Out.push_back(uint8_t(Rng()));
+        } else if (Kind == 3) {
+            const int L = 1 + int(Rng() % 8);
+            Field(Out, uint64_t(L), S);
+            for (int n = 0; n < L; ++n) Out.push_back(uint8_t(0x20 + Rng() % 0xE0));
         } else {
             std::string Utf8;
             for (int n = 1 + int(Rng() % 10); n > 0; --n)
                 TQXEncoding::AppendUtf8(Utf8, Kind == 1 ? 0x20 + Rng() % 0x5F : 0xA0 + Rng() % 0x3000);
             std::string Data;
             List.Encoding().Encode(Utf8, Data);
-            const uint64_t L = Kind == 1 ? Data.size() : Rng() % 8; // a true or a random length
-            for (int b = 0; b < S; ++b) Out.push_back(uint8_t(b < 8 ? L >> (8 * b) : 0));
+            Field(Out, Kind == 1 ? Data.size() : Rng() % 8, S); // a true or a random length
             Append(Out, Data);
         }
     }
