@@ -273,8 +273,10 @@ TEST_F(FolderScanTest, UnreadableFolderIsNamed) {
                                     {NotAFolder, std::make_error_code(std::errc::not_a_directory).message()}));
     }
     EXPECT_EQ(ScanPathError(NotAFolder + "/", false).find("File(s) not found."), std::string::npos);
+}
 
-    // A folder without read permission; the superuser reads it anyway.
+TEST_F(FolderScanTest, FolderWithoutPermissionIsNamed) {
+    // The superuser reads it anyway: there the check cannot bite.
     WriteFile(Dir / "locked/b.dat", StringFile("beta"));
     fs::permissions(Dir.Path() / "locked", fs::perms::none);
     const bool AsRoot = ::geteuid() == 0;
