@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestUtil.h"
@@ -276,13 +277,34 @@ TEST_F(FolderScanTest, UnreadableFolderIsNamed) {
 }
 
 TEST_F(FolderScanTest, FolderWithoutPermissionIsNamed) {
-    // The superuser reads it anyway: there the check cannot bite.
     WriteFile(Dir / "locked/b.dat", StringFile("beta"));
     fs::permissions(Dir.Path() / "locked", fs::perms::none);
-    const bool AsRoot = ::geteuid() == 0;
-    const std::string Message = ScanPathError(Dir / "locked/*.dat", false);
+    const std::string Path = Dir / "locked/*.dat";
+    std::string Message;
+    if (::geteuid() != 0) {
+        Message = ScanPathError(Path, false);
+    } else {
+        // The superuser reads every folder: the scan runs in a child that gave that up.
+        int Pipe[2];
+        ASSERT_EQ(::pipe(Pipe), 0);
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            ::close(Pipe[0]);
+            std::string Said = "could not drop root";
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) Said = ScanPathError(Path, false);
+            const bool Written = ::write(Pipe[1], Said.data(), Said.size()) == ssize_t(Said.size());
+            ::_exit(Written ? 0 : 1); // no destructors: the folder belongs to the parent
+        }
+        ::close(Pipe[1]);
+        char Buf[512];
+        for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Message.append(Buf, size_t(N));
+        ::close(Pipe[0]);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
     fs::permissions(Dir.Path() / "locked", fs::perms::owner_all);
-    if (AsRoot) GTEST_SKIP() << "running as root: a folder without permissions is still readable";
     EXPECT_EQ(Message, QXStrings::Format(QXStrings::SFolderNotReadable,
                                          {Dir / "locked", std::make_error_code(std::errc::permission_denied).message()}));
 }
