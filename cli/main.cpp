@@ -246,6 +246,9 @@ int Run(const TCliArgs& Args) {
         TCliProgress Progress(List, !Args.Quiet);
         List.SaveToBin(Out);
     }
+    if (List.PaddingRewritten() > 0)
+        std::fprintf(stderr, "quorix-cli: %s\n",
+                     QXStrings::Format(QXStrings::SPaddingRewritten, {std::to_string(List.PaddingRewritten())}).c_str());
     PrintSummary(List);
     if (!Args.Quiet) std::fprintf(stderr, "quorix-cli: packed into %s\n", Out.c_str());
     return Finish(List);

@@ -52,6 +52,11 @@ inline constexpr const char* SErrEmpty = "#FileEmpty#";
 inline constexpr const char* SErrMaxSize = "#FileSizeLimit#";
 inline constexpr const char* SErrIncorrectName = "#FileNameWrong#";
 
+// Scan and pack: what a folder listing or a pack could not do (names, then the reason or count).
+inline constexpr const char* SFolderNotReadable = "The folder \"%s\" cannot be read: %s.";
+inline constexpr const char* SPaddingRewritten =
+    "%s string(s) got zero padding bytes in place of the non-zero ones they were read with.";
+
 // Boolean display values.
 inline constexpr const char* SYes = "Yes";
 inline constexpr const char* SNo = "No";
