@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of tests/fuzz with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) in build-fuzz, and runs them. Not part of ./test.sh or ctest.
+# Usage: scripts/fuzz.sh                      build every target
+#        scripts/fuzz.sh run <target> <secs>  run one target (csv_table, csv_import_pack,
+#                                             scan_pack, xml_doc, ucd_loaders) for that long
+#        scripts/fuzz.sh list                 the targets
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir="$here/build-fuzz"
+targets=(csv_table csv_import_pack scan_pack xml_doc ucd_loaders)
+
+# libFuzzer's runtime comes with clang's compiler-rt on Debian 12 (libclang-rt-14-dev).
+ensure_packages() {
+  local packages=(clang-14 libclang-rt-14-dev cmake ninja-build pkg-config
+    libpugixml-dev libpcre2-dev libicu-dev libcurl4-openssl-dev unicode-data)
+  local missing=() p
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" = 0 ]; then
+    echo "fuzz: installing ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get install -y -q "${missing[@]}" >&2 || { apt-get update -q >&2 && apt-get install -y -q "${missing[@]}" >&2; }
+  else
+    echo "fuzz: missing packages; run: sudo apt-get install -y ${missing[*]}" >&2
+    exit 2
+  fi
+}
+
+build() {
+  ensure_packages
+  local flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+      -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+      -DQUORIX_FUZZ=ON -DQUORIX_TESTS=OFF -DQUORIX_BENCH=OFF \
+      ${CCACHE_DIR:+-DCMAKE_CXX_COMPILER_LAUNCHER=ccache} >&2
+  fi
+  cmake --build "$dir" -j2 --target quorix_fuzz >&2
+}
+
+# The corpus of a target: seeded once by fuzz_seeds, then grown by every run.
+corpus() {
+  local target=$1 folder="$dir/corpus/$1"
+  if [ ! -d "$folder" ] || [ -z "$(ls -A "$folder")" ]; then
+    mkdir -p "$folder"
+    "$dir/fuzz/fuzz_seeds" "$here" "$target" "$folder" >&2
+  fi
+  echo "$folder"
+}
+
+run() {
+  local target=$1 seconds=$2
+  [[ " ${targets[*]} " == *" $target "* ]] || { echo "fuzz: unknown target '$target' (${targets[*]})" >&2; exit 2; }
+  build
+  local folder findings log
+  folder=$(corpus "$target")
+  findings="$dir/findings/$target"
+  mkdir -p "$findings"
+  log="$dir/$target.log"
+  echo "fuzz: running $target for ${seconds}s, corpus $folder, findings in $findings, log $log" >&2
+  # -fork keeps the run going past a finding; each one is saved under findings/.
+  set +e
+  ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
+  UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+    "$dir/fuzz/fuzz_$target" "$folder" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+      -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
+  local rc=$?
+  set -e
+  # The fork mode's last status line carries the totals.
+  local execs crashes
+  execs=$(grep -Eo 'exec/s: [0-9]+|#[0-9]+' "$log" | grep -Eo '^#[0-9]+' | tail -1 | tr -d '#')
+  crashes=$(grep -Eo 'crashes: [0-9]+' "$log" | tail -1 | grep -Eo '[0-9]+' || true)
+  echo "target:     $target"
+  echo "executions: ${execs:-unknown}"
+  echo "corpus:     $(ls "$folder" | wc -l) inputs"
+  echo "findings:   $(ls "$findings" | wc -l) files in $findings (crashes reported by libFuzzer: ${crashes:-0})"
+  ls "$findings" | sed 's/^/  /'
+  echo "exit:       $rc"
+}
+
+case "${1:-build}" in
+  build) build ;;
+  run) [ $# -eq 3 ] || { echo "usage: scripts/fuzz.sh run <target> <seconds>" >&2; exit 2; }; run "$2" "$3" ;;
+  list) printf '%s\n' "${targets[@]}" ;;
+  *) echo "usage: scripts/fuzz.sh [build | run <target> <seconds> | list]" >&2; exit 2 ;;
+esac
