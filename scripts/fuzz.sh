@@ -62,6 +62,9 @@ run() {
   mkdir -p "$findings"
   log="$dir/$target.log"
   echo "fuzz: running $target for ${seconds}s, corpus $folder, findings in $findings, log $log" >&2
+  # The targets write and sync small files at every input: on a memory file system that costs
+  # nothing, on a disk it halves the speed.
+  if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
   # -fork keeps the run going past a finding; each one is saved under findings/.
   set +e
   ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1} \
@@ -71,14 +74,15 @@ run() {
       -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
   local rc=$?
   set -e
-  # The fork mode's last status line carries the totals.
-  local execs crashes
-  execs=$(grep -Eo 'exec/s: [0-9]+|#[0-9]+' "$log" | grep -Eo '^#[0-9]+' | tail -1 | tr -d '#')
-  crashes=$(grep -Eo 'crashes: [0-9]+' "$log" | tail -1 | grep -Eo '[0-9]+' || true)
+  # The fork mode's last status line carries the totals: "#N: cov: ... oom/timeout/crash: a/b/c".
+  local status execs problems
+  status=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
+  execs=$(echo "$status" | grep -Eo '^#[0-9]+' | tr -d '#')
+  problems=$(echo "$status" | grep -Eo 'oom/timeout/crash: [0-9/]+' | cut -d' ' -f2)
   echo "target:     $target"
   echo "executions: ${execs:-unknown}"
   echo "corpus:     $(ls "$folder" | wc -l) inputs"
-  echo "findings:   $(ls "$findings" | wc -l) files in $findings (crashes reported by libFuzzer: ${crashes:-0})"
+  echo "findings:   $(ls "$findings" | wc -l) files in $findings (oom/timeout/crash: ${problems:-0/0/0})"
   ls "$findings" | sed 's/^/  /'
   echo "exit:       $rc"
 }
