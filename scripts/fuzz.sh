@@ -84,6 +84,7 @@ run() {
   echo "corpus:     $(ls "$folder" | wc -l) inputs"
   echo "findings:   $(ls "$findings" | wc -l) files in $findings (oom/timeout/crash: ${problems:-0/0/0})"
   ls "$findings" | sed 's/^/  /'
+  [ -z "$(ls -A "$findings")" ] || echo "replay:     TMPDIR=${TMPDIR:-/tmp} $dir/fuzz/fuzz_$target <file>   (prints the stack)"
   echo "exit:       $rc"
 }
 

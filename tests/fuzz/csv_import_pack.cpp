@@ -93,8 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (Split != std::string_view::npos)
         WriteFile(Side, TBytes(Body.begin() + Split + SideSeparator.size(), Body.end()));
 
-    // The side file's header may set layout options: every input starts from the defaults.
-    L.Options().ToDefaults();
+    // The side file's header may set layout options: every input starts from the defaults (of
+    // every option: ToDefaults leaves the expert ones alone).
+    for (int i = 0; i < QXOptionCount; ++i)
+        if (OptionInfos()[size_t(i)].ValueType != otNone) L.Options().SetValue(TQXOption(i), OptionInfos()[size_t(i)].Default);
     L.Options().SetValue(qxoSearchDepth, 1);
     ConfigureCsv(L.Options(), Mode, Layout);
     L.ScanPath(S.Dir / "game/", false);
