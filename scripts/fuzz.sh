@@ -90,7 +90,7 @@ run() {
 
 case "${1:-build}" in
   build) build ;;
-  run) [ $# -eq 3 ] || { echo "usage: scripts/fuzz.sh run <target> <seconds>" >&2; exit 2; }; run "$2" "$3" ;;
+  run) [ $# -eq 3 ] && [[ "$3" =~ ^[1-9][0-9]*$ ]] || { echo "usage: scripts/fuzz.sh run <target> <seconds> (seconds > 0)" >&2; exit 2; }; run "$2" "$3" ;;
   list) printf '%s\n' "${targets[@]}" ;;
   *) echo "usage: scripts/fuzz.sh [build | run <target> <seconds> | list]" >&2; exit 2 ;;
 esac

@@ -81,10 +81,10 @@ void ScanPack(TSeeds& Seeds) {
         {0x40, 0x00, 0, 1252, 1, 1, false},  // single-byte page, 1-byte fields
         {0x47, 0x07, 0, 932, 8, 1, false},   // Shift-JIS, 8-byte fields
     };
-    const auto& Pages = TQXEncoding::CodePages();
+    const std::vector<uint32_t>& Pages = ScanCodePages();
     for (const TLayout& L : Layouts) {
         size_t Index = 0;
-        while (Index < Pages.size() && Pages[Index].CodePage != L.CodePage) ++Index;
+        while (Index < Pages.size() && Pages[Index] != L.CodePage) ++Index;
         if (Index == Pages.size()) continue;
         auto Encoding = TQXEncoding::ForCodePage(L.CodePage);
         std::string File = std::string(3, '\0') + "\x07\x01\x02";

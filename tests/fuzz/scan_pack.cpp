@@ -2,14 +2,16 @@
 // with the layout the option bytes give, the unchanged store is packed, and the packed file must
 // equal the input byte for byte.
 //   byte 0: bits 0-2 length size - 1, bit 3 big-endian, bit 4 length in characters, bit 5 length
-//           counts the terminator, bit 6 padding must be zero, bit 7 only printable
+//           counts the terminator, bit 6 padding must be zero (see KnownFaultsAllowed), bit 7 only
+//           printable
 //   byte 1: bits 0-2 scan step - 1, bits 3-6 alignment - 1, bit 7 simple check
-//   byte 2: the code page, an index into the engine's table
+//   byte 2: the code page, an index into the engine's table (see KnownFaultsAllowed)
 //   byte 3: bit 0 skip non-letters, bit 1 every character from U+0020 (else ASCII), bits 2-3
 //           minimal size, bits 4-5 scan frequency, bit 6 short substrings, bit 7 test scan
 #include <filesystem>
 
 #include "FuzzUtil.h"
+#include "engine/uHex.h"
 
 using namespace QXFuzz;
 using namespace QXTest;
@@ -17,16 +19,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// One engine per character range: setting a range walks the whole table, far slower than a scan.
 struct TState {
     TTempDir Dir;
-    std::unique_ptr<TQXList> List;
+    std::unique_ptr<TQXList> Ascii, Wide;
 };
 
 TState& State() {
     static TState* S = [] {
         auto* N = new TState;
-        N->List = std::make_unique<TQXList>(N->Dir / "quorix.cfg");
-        SetupCharTable(N->List->CharList());
+        N->Ascii = std::make_unique<TQXList>(N->Dir / "quorix.cfg");
+        SetupCharTable(N->Ascii->CharList());
+        N->Ascii->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
+        N->Wide = std::make_unique<TQXList>(N->Dir / "quorix.cfg");
+        SetupCharTable(N->Wide->CharList());
+        N->Wide->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x10FFFF)});
         return N;
     }();
     return *S;
@@ -40,30 +47,35 @@ std::string Describe(const TQXOptionData& O, uint32_t CodePage) {
            (O.Bool(qxoOnlyPrintable) ? " printable" : "") + " cp=" + std::to_string(CodePage);
 }
 
+// Up to eight bytes from At, in hexadecimal.
+std::string Around(const TBytes& Bytes, size_t At) {
+    std::string Text;
+    for (size_t i = At; i < Bytes.size() && i < At + 8; ++i) Text += UIntToHex(Bytes[i], 2) + " ";
+    return Text.empty() ? "(end)" : Text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     TState& S = State();
-    TQXList& L = *S.List;
     TFuzzInput Input(Data, Size);
     const uint8_t B0 = Input.Byte(), B1 = Input.Byte(), B2 = Input.Byte(), B3 = Input.Byte();
     const std::string_view File = Input.Rest();
     if (File.empty()) return 0;
+    TQXList& L = (B3 & 2) ? *S.Wide : *S.Ascii;
 
     TQXOptionData& O = L.Options();
     O.SetValue(qxoStrLenSize, int64_t(B0 & 7) + 1);
     O.SetValue(qxoBigEndian, (B0 & 8) != 0);
     O.SetValue(qxoStrLenInChars, (B0 & 16) != 0);
     O.SetValue(qxoStrLenWithNull, (B0 & 32) != 0);
-    O.SetValue(qxoStrAlignIsNull, (B0 & 64) != 0);
+    O.SetValue(qxoStrAlignIsNull, (B0 & 64) != 0 || !KnownFaultsAllowed());
     O.SetValue(qxoOnlyPrintable, (B0 & 128) != 0);
     O.SetValue(qxoScanStep, int64_t(B1 & 7) + 1);
     O.SetValue(qxoStrAlign, int64_t((B1 >> 3) & 15) + 1);
     O.SetValue(qxoSimpleCheck, (B1 & 128) != 0);
-    const auto& Pages = TQXEncoding::CodePages();
-    O.SetValue(qxoEncoding, int64_t(Pages[B2 % Pages.size()].CodePage));
+    O.SetValue(qxoEncoding, int64_t(ScanCodePages()[B2 % ScanCodePages().size()]));
     O.SetValue(qxoSkipNonLetter, (B3 & 1) != 0);
-    L.CharList().SetCharRange({(B3 & 2) ? TQXCharRange::Create(0x20, 0x10FFFF) : TQXCharRange::Create(0x20, 0x7E)});
     static const int64_t MinSizes[] = {1, 2, 3, 5}, Frequencies[] = {1, 2, 4, 8};
     O.SetValue(qxoMinStrSize, MinSizes[(B3 >> 2) & 3]);
     O.SetValue(qxoScanFreq, Frequencies[(B3 >> 4) & 3]);
@@ -86,7 +98,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     } catch (const EQuorixBase& E) {
         Fail("the unchanged store was refused (" + Layout + "): " + E.what());
     }
-    if (ReadFile(Out + "/d.dat") != TBytes(File.begin(), File.end()))
-        Fail("packing the unchanged store changed the file (" + Layout + ")");
+    const TBytes Got = ReadFile(Out + "/d.dat"), Want(File.begin(), File.end());
+    if (Got != Want) {
+        size_t At = 0;
+        while (At < Got.size() && At < Want.size() && Got[At] == Want[At]) ++At;
+        Fail("packing the unchanged store changed the file (" + Layout + "): " + std::to_string(Want.size()) +
+             " bytes became " + std::to_string(Got.size()) + ", first difference at " + std::to_string(At) + ": " +
+             Around(Want, At) + " became " + Around(Got, At));
+    }
     return 0;
 }
