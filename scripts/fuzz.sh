@@ -61,6 +61,8 @@ run() {
   findings="$dir/findings/$target"
   mkdir -p "$findings"
   log="$dir/$target.log"
+  local dict=()
+  [ -f "$here/tests/fuzz/$target.dict" ] && dict=(-dict="$here/tests/fuzz/$target.dict")
   echo "fuzz: running $target for ${seconds}s, corpus $folder, findings in $findings, log $log" >&2
   # The targets write and sync small files at every input: on a memory file system that costs
   # nothing, on a disk it halves the speed.
@@ -71,7 +73,7 @@ run() {
   UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
     "$dir/fuzz/fuzz_$target" "$folder" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-      -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1
+      -artifact_prefix="$findings/" -print_final_stats=1 "${dict[@]}" >"$log" 2>&1
   local rc=$?
   set -e
   # The fork mode's last status line carries the totals: "#N: cov: ... oom/timeout/crash: a/b/c".
