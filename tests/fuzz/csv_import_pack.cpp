@@ -17,23 +17,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A static object, so that the folder goes when libFuzzer exits.
 struct TState {
     TTempDir Dir;
     std::unique_ptr<TQXList> List;
+
+    TState() {
+        // The engine's temporary file lives inside the watched folder too.
+        fs::create_directories(Dir / "tmp");
+        ::setenv("TMPDIR", (Dir / "tmp").c_str(), 1);
+        WriteGameFolder(Dir / "game");
+        fs::create_directories(Dir / "work");
+        List = NewGameList(Dir / "quorix.cfg");
+    }
 };
 
 TState& State() {
-    static TState* S = [] {
-        auto* N = new TState;
-        // The engine's temporary file lives inside the watched folder too.
-        fs::create_directories(N->Dir / "tmp");
-        ::setenv("TMPDIR", (N->Dir / "tmp").c_str(), 1);
-        WriteGameFolder(N->Dir / "game");
-        fs::create_directories(N->Dir / "work");
-        N->List = NewGameList(N->Dir / "quorix.cfg");
-        return N;
-    }();
-    return *S;
+    static TState S;
+    return S;
 }
 
 struct TEntry {

@@ -20,23 +20,22 @@ namespace fs = std::filesystem;
 namespace {
 
 // One engine per character range: setting a range walks the whole table, far slower than a scan.
+// A static object, so that the folder goes when libFuzzer exits.
 struct TState {
     TTempDir Dir;
-    std::unique_ptr<TQXList> Ascii, Wide;
+    std::unique_ptr<TQXList> Ascii = NewList(0x7E), Wide = NewList(0x10FFFF);
+
+    std::unique_ptr<TQXList> NewList(UCS4Char Last) const {
+        auto List = std::make_unique<TQXList>(Dir / "quorix.cfg");
+        SetupCharTable(List->CharList());
+        List->CharList().SetCharRange({TQXCharRange::Create(0x20, Last)});
+        return List;
+    }
 };
 
 TState& State() {
-    static TState* S = [] {
-        auto* N = new TState;
-        N->Ascii = std::make_unique<TQXList>(N->Dir / "quorix.cfg");
-        SetupCharTable(N->Ascii->CharList());
-        N->Ascii->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
-        N->Wide = std::make_unique<TQXList>(N->Dir / "quorix.cfg");
-        SetupCharTable(N->Wide->CharList());
-        N->Wide->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x10FFFF)});
-        return N;
-    }();
-    return *S;
+    static TState S;
+    return S;
 }
 
 std::string Describe(const TQXOptionData& O, uint32_t CodePage) {
