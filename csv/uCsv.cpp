@@ -540,7 +540,13 @@ std::string TCsvStrings::Text() const {
     Out.reserve(Estimate + Estimate / 16);
     for (size_t r = 0; r < FCells.size(); ++r) {
         if (r) Out += "\r\n";
+        const size_t RowStart = Out.size();
         RenderRow(Out, FCells[r], Delim, DelimText);
+        // A last row that renders to nothing would read back as a trailing line break, not a row.
+        if (r + 1 == FCells.size() && Out.size() == RowStart && FQuoteChar != 0) {
+            CsvAppendChar(Out, FQuoteChar);
+            CsvAppendChar(Out, FQuoteChar);
+        }
     }
     return Out;
 }

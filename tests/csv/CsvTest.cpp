@@ -52,6 +52,9 @@ TEST(CsvRender, QuotesOnlyWhatNeedsIt) {
         {{{" padded ", ";"}}, false, false, " padded ,;"}, // spaces and a foreign delimiter need no quotes
         {{{"a", ""}, {"b"}}, true, false, "\"a\",\"\"\r\n\"b\",\"\""},
         {{{" \ta\t ", "b "}}, false, true, "a,b"},
+        {{{"a"}, {""}}, false, false, "a\r\n\"\""}, // a one-column last row that is empty stays a row
+        {{{""}}, false, false, "\"\""},
+        {{{""}, {"b"}}, false, false, "\r\nb"},
     };
     for (const TCase& C : Cases) {
         TCsvStrings T(U',', U'"', C.Trim);

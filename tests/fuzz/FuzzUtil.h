@@ -93,30 +93,11 @@ inline std::unique_ptr<TQXList> NewGameList(const std::string& CfgFileName) {
     return List;
 }
 
-// scan_pack: two open faults, being mended elsewhere, break the round trip at once (reproducers in
-// tests/fuzz/findings): padding bytes that are not zero are accepted and packed back as zeros
-// (scan_pack-nonzero-padding.bin), and the multi-byte code pages (932, 936, 949, 950, 51932,
-// 54936, and UTF-7) accept bytes that do not decode and pack other bytes back
-// (scan_pack-undecodable-*.bin, scan_pack-utf7-reencodes.bin). Until they are mended the target
-// asks for zero padding and uses UTF-8, UTF-16 and the single-byte pages only; set
-// QUORIX_FUZZ_KNOWN_FAULTS=1 to fuzz every option again (and to replay those reproducers).
-inline bool KnownFaultsAllowed() {
-    static const bool Allowed = std::getenv("QUORIX_FUZZ_KNOWN_FAULTS") != nullptr;
-    return Allowed;
-}
-
 // The code pages scan_pack's third byte picks from.
 inline const std::vector<uint32_t>& ScanCodePages() {
     static const std::vector<uint32_t> Pages = [] {
         std::vector<uint32_t> Result;
-        for (const TQXCodePageInfo& Info : TQXEncoding::CodePages()) {
-            if (!KnownFaultsAllowed()) {
-                auto Encoding = TQXEncoding::ForCodePage(Info.CodePage);
-                const bool Strict = Info.CodePage == 65001 || Encoding->MinCharSize() == 2 || Encoding->MaxCharSize() == 1;
-                if (!Strict) continue;
-            }
-            Result.push_back(Info.CodePage);
-        }
+        for (const TQXCodePageInfo& Info : TQXEncoding::CodePages()) Result.push_back(Info.CodePage);
         return Result;
     }();
     return Pages;

@@ -63,11 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
 
     TCsvStrings Reparsed(Table.Delimiter(), Quote, Trim);
     Reparsed.SetText(Table.Text());
-    // Known finding (findings/csv_table-last-empty-row.bin): in a one-column table a last row holding
-    // one empty cell renders as a trailing line break and is lost. Dropped here so the run goes on.
-    if (Table.ColCount() == 1 && Table.Count() > 0 && Table.GetCell(Table.Count() - 1, 0).empty() &&
-        Reparsed.Count() == Table.Count() - 1)
-        Table.Delete(Table.Count() - 1);
     ExpectSameCells(Table, Reparsed, "render and parse");
 
     Table.SaveToFile(Saved, 1200);

@@ -2,10 +2,10 @@
 // with the layout the option bytes give, the unchanged store is packed, and the packed file must
 // equal the input byte for byte.
 //   byte 0: bits 0-2 length size - 1, bit 3 big-endian, bit 4 length in characters, bit 5 length
-//           counts the terminator, bit 6 padding must be zero (see KnownFaultsAllowed), bit 7 only
+//           counts the terminator, bit 6 padding must be zero, bit 7 only
 //           printable
 //   byte 1: bits 0-2 scan step - 1, bits 3-6 alignment - 1, bit 7 simple check
-//   byte 2: the code page, an index into the engine's table (see KnownFaultsAllowed)
+//   byte 2: the code page, an index into the engine's table
 //   byte 3: bit 0 skip non-letters, bit 1 every character from U+0020 (else ASCII), bits 2-3
 //           minimal size, bits 4-5 scan frequency, bit 6 short substrings, bit 7 test scan
 #include <filesystem>
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     O.SetValue(qxoBigEndian, (B0 & 8) != 0);
     O.SetValue(qxoStrLenInChars, (B0 & 16) != 0);
     O.SetValue(qxoStrLenWithNull, (B0 & 32) != 0);
-    O.SetValue(qxoStrAlignIsNull, (B0 & 64) != 0 || !KnownFaultsAllowed());
+    O.SetValue(qxoStrAlignIsNull, (B0 & 64) != 0);
     O.SetValue(qxoOnlyPrintable, (B0 & 128) != 0);
     O.SetValue(qxoScanStep, int64_t(B1 & 7) + 1);
     O.SetValue(qxoStrAlign, int64_t((B1 >> 3) & 15) + 1);
