@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "csv/uCsvExportTargets.h"
 #include "csv/uCsvFormat.h"
 #include "csv/uEscSeq.h"
 #include "engine/uHex.h"
@@ -287,6 +288,7 @@ void TQXCsvExport::Run() {
     size_t Dot = SideName.find_last_of("./");
     if (Dot != std::string::npos && SideName[Dot] == '.') SideName.resize(Dot);
     SideName += ".bin";
+    CheckCsvExportTargets(L, FFileName, SideName, FExtBin);
     if (FExtBin) {
         // The header keeps alignment - 1 in four bits: a larger one would come back wrong.
         if (L.Options().Int(qxoStrAlign) > 16) throw EQuorixError(QXStrings::SSideFileAlign);
@@ -311,8 +313,9 @@ void TQXCsvExport::Run() {
     if (FSide) FSide->Close();
     Csv->Close();
     std::error_code Error;
-    // An inline CSV must not find a side file of an earlier export beside it.
-    if (!FExtBin) fs::remove(SideName, Error);
+    // An inline CSV must not find a side file of an earlier export beside it; any other file of
+    // that name is left alone.
+    if (!FExtBin && IsStaleSideFile(L, SideName)) fs::remove(SideName, Error);
 }
 
 std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -29,4 +30,15 @@ std::string ProcessTmpFileName() {
     if (Error) Temp = "/tmp";
     std::string Name = fs::path(ExecutableFileName()).filename().string();
     return (Temp / (Name + "." + std::to_string(::getpid()) + ".tmp")).string();
+}
+
+bool SameFile(const std::string& A, const std::string& B) {
+    struct stat InfoA, InfoB;
+    bool HasA = ::stat(A.c_str(), &InfoA) == 0, HasB = ::stat(B.c_str(), &InfoB) == 0;
+    if (HasA && HasB) return InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
+    if (HasA != HasB) return false;
+    std::error_code ErrorA, ErrorB;
+    fs::path PathA = fs::weakly_canonical(fs::absolute(A), ErrorA);
+    fs::path PathB = fs::weakly_canonical(fs::absolute(B), ErrorB);
+    return !ErrorA && !ErrorB && PathA == PathB;
 }

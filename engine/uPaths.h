@@ -9,3 +9,7 @@ std::string ExecutableFileName();
 std::string DefaultCfgFileName();
 // A temporary file name unique to this process: <temp>/<executable name>.<pid>.tmp.
 std::string ProcessTmpFileName();
+
+// Whether two names lead to one file: the same device and inode when both exist (links and
+// other spellings included), else the same canonical path.
+bool SameFile(const std::string& A, const std::string& B);

@@ -62,6 +62,7 @@ void TQXList::Clear() {
     FTextList.Clear();
     FTextBuf.clear();
     FBinFiles.assign({{FTmpFileName, 0}, {std::string(), 0}});
+    FImportedCsv.clear();
 }
 
 TQXText& TQXList::GetTextData(int FileIndex, int Index) {
