@@ -25,7 +25,7 @@ protected:
         Append(A, StringField("Hello"));
         Append(A, Hex("EE EE EE EE"));
         Append(A, StringField("World"));
-        WriteFile(Dir / "in/level1.dat", A);
+        WriteFile(Dir / "in/level1.bin", A);
         WriteFile(Dir / "in/level2.dat", StringField("Other"));
         List->Options().SetValue(qxoCsvEncod, 65001);
     }
@@ -52,7 +52,7 @@ protected:
     void ExpectPacksUnchanged() {
         fs::remove_all(Dir / "out");
         List->SaveToBin(Dir / "out");
-        EXPECT_EQ(ReadFile(Dir / "out/level1.dat"), ReadFile(Dir / "in/level1.dat"));
+        EXPECT_EQ(ReadFile(Dir / "out/level1.bin"), ReadFile(Dir / "in/level1.bin"));
         EXPECT_EQ(ReadFile(Dir / "out/level2.dat"), ReadFile(Dir / "in/level2.dat"));
     }
     TTempDir Dir;
@@ -92,5 +92,28 @@ TEST_F(ExportTarget, AnInlineCsvIsNotOverwrittenEither) {
     ExpectRefused(Dir / "i.csv", Dir / "i.csv");
     List->Options().SetValue(qxoCsvExtBin, true);
     ExpectRefused(Dir / "i.csv", Dir / "i.csv");
+    ExpectPacksUnchanged();
+}
+
+TEST_F(ExportTarget, FilesItDidNotWriteAreNeitherReplacedNorRemoved) {
+    Scan();
+    WriteFile(Dir / "notes.bin", Hex("01 02 03 04 05"));
+    const std::pair<std::string, std::string> Cases[] = {
+        {Dir / "x.bin", Dir / "x.bin"},               // the CSV would be its own side file
+        {Dir / "in/level1.csv", Dir / "in/level1.bin"}, // the side file would replace a scanned data file
+        {Dir / "in/level2.dat", Dir / "in/level2.dat"}, // the CSV would replace one
+        {Dir / "notes.csv", Dir / "notes.bin"},       // a file of that name that is no side file
+    };
+    for (const auto& [Target, Named] : Cases) ExpectRefused(Target, Named);
+    ExpectPacksUnchanged();
+
+    // Inline, the CSV needs no side file: a file of that name that is not ours stays where it is.
+    List->Options().SetValue(qxoCsvExtBin, false);
+    ExpectRefused(Dir / "x.bin", Dir / "x.bin");
+    const TBytes Level1 = ReadFile(Dir / "in/level1.bin");
+    List->SaveToCsv(Dir / "in/level1.csv");
+    List->SaveToCsv(Dir / "notes.csv");
+    EXPECT_EQ(ReadFile(Dir / "in/level1.bin"), Level1);
+    EXPECT_EQ(ReadFile(Dir / "notes.bin"), Hex("01 02 03 04 05"));
     ExpectPacksUnchanged();
 }
