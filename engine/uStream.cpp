@@ -77,8 +77,19 @@ TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileNam
         FHandle = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     } else {
         // O_NOFOLLOW: a symbolic link planted in an output folder must not redirect the write.
+        // O_NONBLOCK: a pipe of that name must not wait for a reader; only a regular file is
+        // written, and emptied only once it is known to be one.
         FHandle = ::open(FileName.c_str(),
-                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (Mode == Append ? O_APPEND : O_TRUNC), 0666);
+                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (Mode == Append ? O_APPEND : 0), 0666);
+        if (FHandle < 0) throw FileError(FileName, errno == ENXIO ? EINVAL : errno); // ENXIO: a pipe
+        struct stat Info {};
+        if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode) ||
+            (Mode == Direct && ::ftruncate(FHandle, 0) != 0) ||
+            ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK) != 0) {
+            int Error = S_ISREG(Info.st_mode) ? errno : EINVAL;
+            ::close(FHandle);
+            throw FileError(FileName, Error);
+        }
     }
     if (FHandle < 0) throw FileError(FileName);
     if (Mode == Append) {

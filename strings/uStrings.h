@@ -54,6 +54,10 @@ inline constexpr const char* SExportOverSource =
 inline constexpr const char* SExportOverForeign =
     "Cannot export: the side file \"%s\" exists and was not written by this program, and the export would replace it. Choose another name or folder.";
 
+// Packing: an output name taken by something that is not a file.
+inline constexpr const char* SPackNotRegularFile =
+    "Cannot pack \"%s\": the output folder holds a folder, link, pipe or device of that name. Remove it or choose another output folder.";
+
 // Per-file scan states as shown and exported.
 inline constexpr const char* SErrRead = "#ReadError#";
 inline constexpr const char* SErrEmpty = "#FileEmpty#";
