@@ -48,7 +48,7 @@ TQXList::TQXList(std::string CfgFileName) {
     SetEncoding(TQXEncoding::ForCodePage(uint32_t(FOptions.Int(qxoEncoding))));
     FCfgFileName = CfgFileName.empty() ? DefaultCfgFileName() : std::move(CfgFileName);
     FFilterList.FCfgFileName = FCfgFileName;
-    FTmpFileName = ProcessTmpFileName();
+    FTmpFileName = CreateProcessTmpFile();
     Clear();
 }
 

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/uPaths.h"
+
 static std::system_error FileError(const std::string& FileName, int Error = errno) {
     return std::system_error(Error, std::generic_category(), FileName);
 }
@@ -73,8 +75,13 @@ void TQXInputFile::ReadAt(int64_t Offset, void* Dest, size_t Size) const {
 
 TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileName(FileName) {
     if (Mode == Whole) {
-        FTempName = FileName + ".~" + std::to_string(::getpid()) + ".tmp";
-        FHandle = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A new file of a name no one can guess: nothing planted beside the target is written into.
+        try {
+            FHandle = CreateUniqueFile(FileName + ".~", ".tmp", 0666, FTempName);
+        } catch (const std::system_error& E) {
+            FTempName.clear();
+            throw FileError(FileName, E.code().value());
+        }
     } else {
         // O_NOFOLLOW: a symbolic link planted in an output folder must not redirect the write.
         // O_NONBLOCK: a pipe of that name must not wait for a reader; only a regular file is
