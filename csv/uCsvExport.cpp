@@ -42,6 +42,7 @@ public:
         FMultiCol = O.Bool(qxoCsvMultiCol);
         FMultiColLen = O.Bool(qxoCsvMultiColLen);
         FIndexCol = O.Bool(qxoCsvIndexCol);
+        FQuoteTexts = O.Bool(qxoCsvQuoteTexts);
         FS = int(O.Int(qxoStrLenSize));
         FFilterOn = L.FilterOn();
     }
@@ -88,7 +89,7 @@ private:
 
     TQXList& L;
     std::string FFileName;
-    bool FExtBin, FEscSeq, FMultiCol, FMultiColLen, FIndexCol, FFilterOn;
+    bool FExtBin, FEscSeq, FMultiCol, FMultiColLen, FIndexCol, FQuoteTexts, FFilterOn;
     int FS;
     std::vector<TRow> FRows;
     std::vector<uint32_t> FCells;   // item indices, NoItem for an empty cell
@@ -359,7 +360,9 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
                 Cell = StrToEscSeq(Text);
                 Text = Cell;
             }
-            Put(Text, false);
+            // A spreadsheet reads a quoted cell as text, never as a number, date or formula.
+            CsvQuoteCell(Line, Text, Delimiter, Quote, FQuoteTexts && ItemIndex != NoItem);
+            Line += Delim;
         }
         for (; Column < Width; ++Column) Put({}, false);
         // The raw cell: the C and L fields, and the inline bytes.

@@ -74,7 +74,7 @@ inline constexpr const char* SCharRanges = "Char Ranges";
 // Replaces each "%s" of Template by the next argument.
 std::string Format(const char* Template, std::initializer_list<std::string> Args);
 
-inline constexpr int OptionCount = 34;
+inline constexpr int OptionCount = 35;
 inline constexpr int OptionGroupCount = 5;
 
 // Display names of the options by ordinal; empty for options without a description.
