@@ -277,11 +277,13 @@ bool HasCachedCategories(const std::string& CfgFileName) {
     return bool(Categories.child("Category"));
 }
 
-// Fills the lists from the shipped Unicode data and writes both caches.
+// Fills the lists from the shipped Unicode data and writes both caches where the configuration's
+// folder can be written (otherwise every start reads the shipped data again).
 void SeedFromData(TQXCharList& Chars, const std::string& CfgFileName, const fs::path& DataDir) {
     Chars.Categories().LoadFromFile((DataDir / "PropertyValueAliases.txt").string());
     Chars.LoadFromFile((DataDir / "UnicodeData.txt").string());
     Chars.Blocks().LoadFromFile((DataDir / "Blocks.txt").string(), true);
+    if (!SettingsFolderWritable(CfgFileName)) return;
     const std::string UcdXml = UcdXmlFileName(CfgFileName);
     Chars.Categories().SaveToXml(CfgFileName, UcdCategoriesPath);
     Chars.SaveToXml(UcdXml, UcdRepertoirePath);

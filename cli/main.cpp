@@ -8,11 +8,19 @@
 #include "config/uXml.h"
 #include "cli/uCliArgs.h"
 #include "cli/uCliProgress.h"
-#include "csv/uEscSeq.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
 namespace fs = std::filesystem;
+
+// GCC says so by a macro of its own, clang only through __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUORIX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIX_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -60,6 +68,23 @@ void ReportFileErrors(const TQXList& List) {
     }
 }
 
+// A text on one line of the listing: tab, line feed, carriage return and backslash as \t \n \r \\,
+// the last character too (unlike the CSV escapes), so that line- and tab-based readers split right.
+std::string ListingText(std::string_view Text) {
+    std::string Out;
+    Out.reserve(Text.size());
+    for (char C : Text) {
+        switch (C) {
+        case '\t': Out += "\\t"; break;
+        case '\n': Out += "\\n"; break;
+        case '\r': Out += "\\r"; break;
+        case '\\': Out += "\\\\"; break;
+        default: Out += C;
+        }
+    }
+    return Out;
+}
+
 void PrintList(TQXList& List) {
     std::string Line;
     for (int f = 0; f < List.Count(); ++f) {
@@ -71,7 +96,7 @@ void PrintList(TQXList& List) {
             Line += '\t';
             Line += std::to_string(i);
             Line += '\t';
-            Line += StrToEscSeq(List.TextList()[Record.FStartIndex + i].Value);
+            Line += ListingText(List.TextList()[Record.FStartIndex + i].Value);
             if (List.GetIsFiltred(f, int(i))) Line += "\tfiltered";
             Line += '\n';
             std::fwrite(Line.data(), 1, Line.size(), stdout);
@@ -80,9 +105,11 @@ void PrintList(TQXList& List) {
 }
 
 std::string ReadTextFile(const std::string& Name, const char* What) {
-    std::ifstream In(Name, std::ios::binary);
-    if (!In) throw EUsage(std::string(What) + ": cannot read " + Name);
-    return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+    try {
+        return ReadSettingsFile(Name);
+    } catch (const std::system_error& E) {
+        throw EUsage(std::string(What) + ": " + E.what());
+    }
 }
 
 void Configure(TQXList& List, const TCliArgs& Args) {
@@ -123,7 +150,7 @@ void Configure(TQXList& List, const TCliArgs& Args) {
 struct TExitStore {
     explicit TExitStore(const std::string& CfgFileName) : List(new TQXList(CfgFileName)) {}
     ~TExitStore() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORIX_ADDRESS_SANITIZER)
         delete List;
 #else
         std::error_code Error;
@@ -176,6 +203,8 @@ int Run(const TCliArgs& Args) {
 
     TExitStore Store(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
     TQXList& List = *Store.List;
+    if (!Args.Quiet && !SettingsFolderWritable(List.CfgFileName()))
+        std::fprintf(stderr, "quorix-cli: %s\n", QXStrings::Format(QXStrings::SSettingsNotSaved, {List.CfgFileName()}).c_str());
     Configure(List, Args);
     const bool FromCsv = Import || IsCsvPath(Args.Paths[0]);
     const std::string Path = FromCsv ? Args.Paths[0] : ScanPathOf(Args.Paths[0]);
@@ -217,6 +246,9 @@ int Run(const TCliArgs& Args) {
         TCliProgress Progress(List, !Args.Quiet);
         List.SaveToBin(Out);
     }
+    if (List.PaddingRewritten() > 0)
+        std::fprintf(stderr, "quorix-cli: %s\n",
+                     QXStrings::Format(QXStrings::SPaddingRewritten, {std::to_string(List.PaddingRewritten())}).c_str());
     PrintSummary(List);
     if (!Args.Quiet) std::fprintf(stderr, "quorix-cli: packed into %s\n", Out.c_str());
     return Finish(List);

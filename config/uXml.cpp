@@ -11,9 +11,14 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "config/uEncodingNames.h"
 #include "engine/uEncoding.h"
 #include "engine/uStream.h"
+#include "strings/uStrings.h"
 
 namespace {
 
@@ -66,9 +71,11 @@ void SetAttribute(pugi::xml_node Node, const std::string& Name, const std::strin
     Attribute.set_value(Value.c_str());
 }
 
-// pugixml writes "\n" line ends; the file form wants CR LF. Line breaks inside texts become CR LF
-// too, which a load reads back as one "\n" (XML line-end normalization); attribute values reach
-// the writer with CR and LF escaped, so they survive exactly.
+// pugixml writes "\n" line ends; the file form wants CR LF. A line feed inside a text becomes CR LF
+// too, which a load reads back as one "\n" (XML line-end normalization); a carriage return inside a
+// text is written as "&#13;" so that it comes back as itself. Attribute values reach the writer
+// with CR and LF escaped, so they survive exactly. Comments, CDATA and processing instructions
+// cannot hold references: their line breaks are written as CR LF.
 class TCrLfWriter : public pugi::xml_writer {
 public:
     explicit TCrLfWriter(std::string& Out) : FOut(Out) {}
@@ -76,22 +83,75 @@ public:
         const char* P = static_cast<const char*>(Data);
         for (size_t i = 0; i < Size; ++i) {
             char C = P[i];
+            Track(C);
             if (C == '\n' && FAfterCr) {
                 FAfterCr = false;
                 continue;
             }
-            FAfterCr = C == '\r';
-            if (C == '\r' || C == '\n')
+            FAfterCr = false;
+            if (C == '\r' && FState == TState::Text) {
+                FOut += "&#13;";
+            } else if (C == '\r' || C == '\n') {
                 FOut += "\r\n";
-            else
+                FAfterCr = C == '\r';
+            } else {
                 FOut += C;
+            }
         }
     }
 
 private:
+    enum class TState { Text, MarkupStart, Tag, Comment, CData, Instruction };
+    // Follows whether the writer is in character data or inside markup.
+    void Track(char C) {
+        switch (FState) {
+        case TState::Text:
+            if (C == '<') {
+                FState = TState::MarkupStart;
+                FHead = "<";
+            }
+            return;
+        case TState::MarkupStart: {
+            FHead += C;
+            static constexpr std::string_view Comment = "<!--", CData = "<![CDATA[";
+            if (FHead == Comment) FState = TState::Comment;
+            else if (FHead == CData) FState = TState::CData;
+            else if (FHead == "<?") FState = TState::Instruction;
+            else if (!Comment.starts_with(FHead) && !CData.starts_with(FHead)) FState = C == '>' ? TState::Text : TState::Tag;
+            FTail.clear();
+            return;
+        }
+        case TState::Tag:
+            if (C == '>') FState = TState::Text;
+            return;
+        default:
+            FTail += C;
+            if (FTail.size() > 3) FTail.erase(0, FTail.size() - 3);
+            if ((FState == TState::Comment && FTail == "-->") || (FState == TState::CData && FTail == "]]>") ||
+                (FState == TState::Instruction && FTail.ends_with("?>")))
+                FState = TState::Text;
+        }
+    }
+
     std::string& FOut;
     bool FAfterCr = false;
+    TState FState = TState::Text;
+    std::string FHead, FTail;
 };
+
+// Removes whitespace-only text standing beside other nodes: the remains of a hand-made layout in
+// an element that has since been given children, which the indenting writer would otherwise mix in.
+void DropLayoutText(pugi::xml_node Node) {
+    for (pugi::xml_node Child = Node.first_child(); Child;) {
+        pugi::xml_node Next = Child.next_sibling();
+        if (Child.type() == pugi::node_pcdata && (Child.previous_sibling() || Next) &&
+            std::string_view(Child.value()).find_first_not_of(" \t\r\n") == std::string_view::npos)
+            Node.remove_child(Child);
+        else if (Child.type() == pugi::node_element)
+            DropLayoutText(Child);
+        Child = Next;
+    }
+}
 
 bool ContainsXml(std::string_view Text) { return Text.find("xml") != std::string_view::npos; }
 
@@ -287,6 +347,47 @@ bool DeleteMatching(pugi::xml_node From, const std::vector<std::string_view>& St
 
 } // namespace
 
+std::string ReadSettingsFile(const std::string& FileName, uint64_t Limit) {
+    // Non-blocking, so that opening a FIFO without writer returns at once.
+    const int Handle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (Handle < 0) throw std::system_error(errno, std::generic_category(), FileName);
+    struct TClose {
+        int Handle;
+        ~TClose() { ::close(Handle); }
+    } Close{Handle};
+    struct stat Info;
+    if (::fstat(Handle, &Info) != 0) throw std::system_error(errno, std::generic_category(), FileName);
+    if (!S_ISREG(Info.st_mode))
+        throw EFileRefused(S_ISDIR(Info.st_mode) ? EISDIR : EINVAL, QXStrings::Format(QXStrings::SNotARegularFile, {FileName}));
+    auto TooLarge = [&] {
+        return EFileRefused(EFBIG, QXStrings::Format(QXStrings::SFileTooLarge, {FileName, std::to_string(Limit >> 20)}));
+    };
+    if (uint64_t(Info.st_size) > Limit) throw TooLarge();
+    // Read to the end rather than to the size seen: the file may change meanwhile, never past Limit.
+    std::string Bytes(size_t(Info.st_size), '\0');
+    size_t Done = 0;
+    for (;;) {
+        if (Done == Bytes.size()) {
+            if (Bytes.size() > Limit) throw TooLarge();
+            Bytes.resize(std::min<uint64_t>(std::max<size_t>(Bytes.size() * 2, 4096), Limit + 1));
+        }
+        const ssize_t Got = ::read(Handle, Bytes.data() + Done, Bytes.size() - Done);
+        if (Got < 0 && errno == EINTR) continue;
+        if (Got < 0) throw std::system_error(errno, std::generic_category(), FileName);
+        if (Got == 0) break;
+        Done += size_t(Got);
+    }
+    if (Done > Limit) throw TooLarge();
+    Bytes.resize(Done);
+    return Bytes;
+}
+
+bool SettingsFolderWritable(const std::string& FileName) {
+    std::error_code Error;
+    const std::filesystem::path Folder = std::filesystem::absolute(FileName, Error).parent_path();
+    return !Error && ::access(Folder.c_str(), W_OK | X_OK) == 0;
+}
+
 EXmlError::EXmlError(const std::string& FileName, size_t Line, size_t Column, const std::string& Description)
     : std::runtime_error([&] {
           std::string Position = PositionText(FileName, Line, Column);
@@ -330,7 +431,8 @@ void TXmlDoc::LoadBytes(std::string Bytes, const std::string& SourceName) {
     uint32_t CodePage = DetectEncoding(Bytes);
     if (CodePage != CpUtf8) Bytes = ToUtf8(Bytes, CodePage);
     unsigned Options = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
-    if (FPreserveWhiteSpace) Options |= pugi::parse_ws_pcdata;
+    // Without preservation only layout goes: whitespace that is an element's whole text is its value.
+    Options |= FPreserveWhiteSpace ? pugi::parse_ws_pcdata : pugi::parse_ws_pcdata_single;
     pugi::xml_parse_result Result = FDoc.load_buffer(Bytes.data(), Bytes.size(), Options, pugi::encoding_utf8);
     if (Result || (Result.status == pugi::status_no_document_element && IsMarkupOnly(Bytes))) return;
     // A partial tree must never reach a save.
@@ -347,13 +449,7 @@ void TXmlDoc::Load(std::istream& In) {
 }
 
 void TXmlDoc::Load(const std::string& FileName) {
-    std::error_code Error;
-    if (std::filesystem::is_directory(FileName, Error)) throw std::system_error(EISDIR, std::generic_category(), FileName);
-    std::ifstream In(FileName, std::ios::binary);
-    if (!In) throw std::system_error(errno ? errno : EIO, std::generic_category(), FileName);
-    std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-    if (In.bad()) throw std::system_error(std::make_error_code(std::errc::io_error), FileName);
-    LoadBytes(std::move(Bytes), FileName);
+    LoadBytes(ReadSettingsFile(FileName), FileName);
     FFileName = FileName;
 }
 
@@ -365,6 +461,7 @@ std::string TXmlDoc::SaveToString() {
     pugi::xml_attribute Encoding = Decl.attribute("encoding");
     if (!Encoding) Encoding = Decl.insert_attribute_after("encoding", Version);
     Encoding.set_value("UTF-8");
+    if (!FPreserveWhiteSpace) DropLayoutText(FDoc);
     std::string Text;
     TCrLfWriter Writer(Text);
     FDoc.save(Writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);

@@ -5,11 +5,13 @@
 #include <pugixml.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "config/uComponent.h"
 #include "engine/uVariant.h"
@@ -27,6 +29,30 @@ private:
     std::string FFileName;
     size_t FLine, FColumn;
 };
+
+// A file refused by ReadSettingsFile for what it is (not a regular file, too large); what() is the
+// whole message, naming the file.
+class EFileRefused : public std::system_error {
+public:
+    EFileRefused(int Code, std::string Message)
+        : std::system_error(Code, std::generic_category()), FMessage(std::move(Message)) {}
+    const char* what() const noexcept override { return FMessage.c_str(); }
+
+private:
+    std::string FMessage;
+};
+
+// A real configuration, cache or filter file stays far below this size.
+inline constexpr uint64_t SettingsFileSizeLimit = uint64_t(64) << 20;
+// The whole content of a settings file (the configuration, "ucd.xml", a filter file). Only a
+// regular file of at most Limit bytes is read; a FIFO or device never blocks or streams without
+// end. Throws EFileRefused for another kind of file or a larger one, std::system_error naming the
+// file when it cannot be opened or read.
+std::string ReadSettingsFile(const std::string& FileName, uint64_t Limit = SettingsFileSizeLimit);
+
+// Whether files can be created in the folder of FileName (the configuration and its caches live
+// there); false also when the folder does not exist.
+bool SettingsFolderWritable(const std::string& FileName);
 
 // Looks up an element path below Node ("Config\Filters": the first child element of each name,
 // empty steps ignored); a null node when a step is missing or Node is null.

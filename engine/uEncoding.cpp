@@ -19,6 +19,14 @@ bool IsTrail(uint32_t U) {
     return (U & 0xFC00) == 0xDC00;
 }
 
+// Windows' code page 932 gives these single bytes characters where ICU's table has none.
+struct TOverrideRow {
+    uint8_t Byte;
+    uint16_t CodePoint;
+};
+constexpr TOverrideRow k932Overrides[] = {
+    {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
+
 std::vector<TQXCodePageInfo> MakeTable() {
     // ICU names are the canonical tables closest to Windows' own (the IBM tables' swapped control
     // codes are undone when the byte table is built). Windows has no 28600-28602 or 28604.
@@ -92,21 +100,51 @@ std::vector<TQXCodePageInfo> MakeTable() {
     return Table;
 }
 
+// Set while a converter decodes for DecodeExact: the callback then lets the error stop it.
+thread_local bool GExactDecode = false;
+
 // Lenient decoding substitutes U+FFFD for every bad or unassigned sequence (ICU's own callback would
-// give U+001A for some single bytes).
-void ToUnicodeReplace(const void*, UConverterToUnicodeArgs* Args, const char*, int32_t,
+// give U+001A for some single bytes). A single byte the page maps itself (Windows' extras) comes
+// first. Context: the encoding.
+void ToUnicodeReplace(const void* Context, UConverterToUnicodeArgs* Args, const char* CodeUnits, int32_t Length,
                       UConverterCallbackReason Reason, UErrorCode* Err) {
     if (Reason > UCNV_IRREGULAR) return; // reset, close, clone
+    if (Context && Length == 1) {
+        const int Cp = static_cast<const TQXEncoding*>(Context)->OverrideOfByte(uint8_t(CodeUnits[0]));
+        if (Cp >= 0) {
+            const UChar U = UChar(Cp);
+            *Err = U_ZERO_ERROR;
+            ucnv_cbToUWriteUChars(Args, &U, 1, 0, Err);
+            return;
+        }
+    }
+    if (GExactDecode) return; // the error stands
     static const UChar Sub = 0xFFFD;
     *Err = U_ZERO_ERROR;
     ucnv_cbToUWriteUChars(Args, &Sub, 1, 0, Err);
 }
 
-UConverter* OpenConverter(const std::string& Name) {
+// Writes the page's own single byte for a code point ICU's table lacks; else substitutes.
+void FromUnicodeOverride(const void* Context, UConverterFromUnicodeArgs* Args, const UChar* CodeUnits,
+                         int32_t Length, UChar32 CodePoint, UConverterCallbackReason Reason, UErrorCode* Err) {
+    if (Reason == UCNV_UNASSIGNED && Context) {
+        const int Byte = static_cast<const TQXEncoding*>(Context)->OverrideOfCodePoint(uint32_t(CodePoint));
+        if (Byte >= 0) {
+            const char C = char(Byte);
+            *Err = U_ZERO_ERROR;
+            ucnv_cbFromUWriteBytes(Args, &C, 1, 0, Err);
+            return;
+        }
+    }
+    UCNV_FROM_U_CALLBACK_SUBSTITUTE(nullptr, Args, CodeUnits, Length, CodePoint, Reason, Err);
+}
+
+UConverter* OpenConverter(const std::string& Name, const TQXEncoding* Context, bool Overrides) {
     UErrorCode Err = U_ZERO_ERROR;
     UConverter* Cnv = ucnv_open(Name.c_str(), &Err);
     if (U_FAILURE(Err)) return nullptr;
-    ucnv_setToUCallBack(Cnv, ToUnicodeReplace, nullptr, nullptr, nullptr, &Err);
+    ucnv_setToUCallBack(Cnv, ToUnicodeReplace, Overrides ? Context : nullptr, nullptr, nullptr, &Err);
+    if (Overrides) ucnv_setFromUCallBack(Cnv, FromUnicodeOverride, Context, nullptr, nullptr, &Err);
     UErrorCode SubErr = U_ZERO_ERROR; // keep ICU's substitute if '?' cannot be set
     ucnv_setSubstChars(Cnv, "?", 1, &SubErr);
     if (U_FAILURE(Err)) {
@@ -196,16 +234,23 @@ template <bool BigEndian> uint32_t Unit16(const uint8_t* Q) {
     return BigEndian ? (uint32_t(Q[0]) << 8 | Q[1]) : (Q[0] | uint32_t(Q[1]) << 8);
 }
 
-// UTF-16: pairs combine, a surrogate without its partner passes as its own code point.
-template <bool BigEndian> uint32_t* DecodeUtf16(const uint8_t* P, size_t Units, uint32_t* O) {
+// UTF-16: pairs combine; a surrogate without its partner passes as its own code point, or, when
+// Exact, fails the text (nullptr).
+template <bool BigEndian, bool Exact> uint32_t* DecodeUtf16(const uint8_t* P, size_t Units, uint32_t* O) {
     size_t I = 0;
     while (I < Units) {
         uint32_t U = Unit16<BigEndian>(P + 2 * I++);
-        if (IsLead(U) && I < Units) {
-            const uint32_t V = Unit16<BigEndian>(P + 2 * I);
-            if (IsTrail(V)) {
-                U = 0x10000 + ((U - 0xD800) << 10) + (V - 0xDC00);
-                ++I;
+        if ((U & 0xF800) == 0xD800) {
+            if (IsLead(U) && I < Units) {
+                const uint32_t V = Unit16<BigEndian>(P + 2 * I);
+                if (IsTrail(V)) {
+                    U = 0x10000 + ((U - 0xD800) << 10) + (V - 0xDC00);
+                    ++I;
+                } else if (Exact) {
+                    return nullptr;
+                }
+            } else if (Exact) {
+                return nullptr;
             }
         }
         *O++ = U;
@@ -260,7 +305,11 @@ TQXEncoding::TQXEncoding(const TQXCodePageInfo& Info) : FInfo(&Info) {
     default:
         break;
     }
-    UConverter* Cnv = OpenConverter(Info.IcuName);
+    if (Info.CodePage == 932) {
+        FOverrides = reinterpret_cast<const TByteOverride*>(k932Overrides);
+        FOverrideCount = std::size(k932Overrides);
+    }
+    UConverter* Cnv = OpenConverter(Info.IcuName, this, FOverrideCount > 0);
     if (!Cnv)
         throw std::invalid_argument("Code page " + std::to_string(Info.CodePage) + " cannot be opened (" +
                                     Info.IcuName + ")");
@@ -271,6 +320,7 @@ TQXEncoding::TQXEncoding(const TQXCodePageInfo& Info) : FInfo(&Info) {
         ucnv_close(Cnv);
     } else {
         FKind = TKind::Icu;
+        SetUpOverrides(Cnv);
         FPool.push_back(Cnv);
     }
 }
@@ -348,6 +398,50 @@ void TQXEncoding::BuildSingleByteTables(UConverter* Cnv) {
         else
             FFromHigh[Cp] = uint8_t(Chosen);
     }
+    // A byte is exact when its code point is written back as that very byte.
+    for (int B = 0; B < 256; ++B) {
+        const uint32_t Cp = FToUnicode[B];
+        int Back = -1;
+        if (Cp < 256) {
+            Back = FFromLow[Cp];
+        } else if (auto It = FFromHigh.find(Cp); It != FFromHigh.end()) {
+            Back = It->second;
+        }
+        FByteBad[B] = Back != B;
+    }
+}
+
+void TQXEncoding::SetUpOverrides(UConverter* Cnv) {
+    // IBM-derived tables permute some ASCII controls (932: 0x1A, 0x1C, 0x7F); Windows keeps them.
+    for (int B = 0; B < 0x80; ++B) {
+        if (B >= 0x20 && B != 0x7F) continue;
+        const char In = char(B);
+        const char* Src = &In;
+        UChar Buf[4];
+        UChar* Target = Buf;
+        UErrorCode Err = U_ZERO_ERROR;
+        ucnv_resetToUnicode(Cnv);
+        ucnv_toUnicode(Cnv, &Target, Buf + 4, &Src, Src + 1, nullptr, true, &Err);
+        if (U_FAILURE(Err) || Target - Buf != 1) continue;
+        const uint32_t Cp = Buf[0];
+        if (Cp == uint32_t(B) || !(Cp < 0x20 || Cp == 0x7F)) continue;
+        FControlFromIcu[Cp] = uint16_t(B);
+        FControlToIcu[B] = uint16_t(Cp);
+        FControlsPermuted = true;
+    }
+    ucnv_resetToUnicode(Cnv);
+}
+
+int TQXEncoding::OverrideOfByte(uint8_t Byte) const {
+    for (size_t I = 0; I < FOverrideCount; ++I)
+        if (FOverrides[I].Byte == Byte) return FOverrides[I].CodePoint;
+    return -1;
+}
+
+int TQXEncoding::OverrideOfCodePoint(uint32_t Cp) const {
+    for (size_t I = 0; I < FOverrideCount; ++I)
+        if (FOverrides[I].CodePoint == Cp) return FOverrides[I].Byte;
+    return -1;
 }
 
 const std::vector<TQXCodePageInfo>& TQXEncoding::CodePages() {
@@ -384,7 +478,7 @@ UConverter* TQXEncoding::AcquireConverter() const {
         }
     }
     // Opened successfully once in the constructor, so this only fails when out of memory.
-    UConverter* Cnv = OpenConverter(FInfo->IcuName);
+    UConverter* Cnv = OpenConverter(FInfo->IcuName, this, FOverrideCount > 0);
     if (!Cnv) throw std::bad_alloc();
     return Cnv;
 }
@@ -396,6 +490,14 @@ void TQXEncoding::ReleaseConverter(UConverter* Cnv) const {
 }
 
 bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const {
+    return DecodeAs(Data, Size, CodePoints, false);
+}
+
+bool TQXEncoding::DecodeExact(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const {
+    return DecodeAs(Data, Size, CodePoints, true);
+}
+
+bool TQXEncoding::DecodeAs(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints, bool Exact) const {
     if (Size == 0) {
         CodePoints.clear();
         return true;
@@ -410,17 +512,26 @@ bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, TQXCodePoints& CodePo
     case TKind::Utf16BE:
         if (Size % 2 != 0) break;
         CodePoints.resize(Size / 2);
-        End = FKind == TKind::Utf16LE ? DecodeUtf16<false>(Data, Size / 2, CodePoints.data())
-                                      : DecodeUtf16<true>(Data, Size / 2, CodePoints.data());
+        if (Exact)
+            End = FKind == TKind::Utf16LE ? DecodeUtf16<false, true>(Data, Size / 2, CodePoints.data())
+                                          : DecodeUtf16<true, true>(Data, Size / 2, CodePoints.data());
+        else
+            End = FKind == TKind::Utf16LE ? DecodeUtf16<false, false>(Data, Size / 2, CodePoints.data())
+                                          : DecodeUtf16<true, false>(Data, Size / 2, CodePoints.data());
         break;
-    case TKind::SingleByte:
+    case TKind::SingleByte: {
         CodePoints.resize(Size);
         End = CodePoints.data();
-        for (size_t I = 0; I < Size; ++I)
+        uint32_t Bad = 0;
+        for (size_t I = 0; I < Size; ++I) {
             *End++ = FToUnicode[Data[I]];
+            Bad |= FByteBad[Data[I]];
+        }
+        if (Exact && Bad) End = nullptr;
         break;
+    }
     case TKind::Icu:
-        return DecodeIcu(Data, Size, CodePoints);
+        return DecodeIcu(Data, Size, CodePoints, Exact);
     }
     if (!End) {
         CodePoints.clear();
@@ -430,10 +541,11 @@ bool TQXEncoding::Decode(const uint8_t* Data, size_t Size, TQXCodePoints& CodePo
     return true;
 }
 
-bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const {
+bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints, bool Exact) const {
     CodePoints.clear();
     if (CodePoints.capacity() < Size) CodePoints.reserve(Size);
     UConverter* Cnv = AcquireConverter();
+    GExactDecode = Exact;
     const char* Src = reinterpret_cast<const char*>(Data);
     const char* SrcEnd = Src + Size;
     UChar Buf[512];
@@ -448,7 +560,8 @@ bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& Cod
             break;
         }
         for (const UChar* Q = Buf; Q < Target; ++Q) {
-            const uint32_t U = *Q;
+            uint32_t U = *Q;
+            if (FControlsPermuted && U < 0x80 && FControlFromIcu[U]) U = FControlFromIcu[U];
             if (Pending) {
                 if (IsTrail(U)) {
                     CodePoints.push_back(0x10000 + ((Pending - 0xD800) << 10) + (U - 0xDC00));
@@ -456,19 +569,45 @@ bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& Cod
                     continue;
                 }
                 CodePoints.push_back(Pending);
+                Ok = Ok && !Exact;
                 Pending = 0;
             }
-            if (IsLead(U))
+            if (IsLead(U)) {
                 Pending = U;
-            else
+            } else {
                 CodePoints.push_back(U);
+                Ok = Ok && !(Exact && IsTrail(U));
+            }
         }
         if (Err != U_BUFFER_OVERFLOW_ERROR) break;
     }
-    if (Pending) CodePoints.push_back(Pending);
+    if (Pending) {
+        CodePoints.push_back(Pending);
+        Ok = Ok && !Exact;
+    }
+    GExactDecode = false;
     ReleaseConverter(Cnv);
     if (!Ok) CodePoints.clear();
     return Ok;
+}
+
+bool TQXEncoding::ReEncodesTo(const uint32_t* Cp, size_t N, const uint8_t* Bytes, size_t Size) const {
+    // Called once per accepted candidate: scratch buffers spare the allocations.
+    thread_local std::string Out;
+    Out.clear();
+    if (FKind == TKind::Icu) {
+        thread_local std::u16string Units;
+        Units.clear();
+        for (size_t I = 0; I < N; ++I)
+            AppendIcuUnit(Units, Cp[I]);
+        EncodeUnitsIcu(Units, Out);
+    } else {
+        thread_local std::string Utf8;
+        Utf8.clear();
+        AppendUtf8(Utf8, Cp, N);
+        Encode(Utf8, Out);
+    }
+    return Out.size() == Size && (Size == 0 || std::memcmp(Out.data(), Bytes, Size) == 0);
 }
 
 void TQXEncoding::Encode(std::string_view Utf8Text, std::string& Out) const {
@@ -519,20 +658,27 @@ void TQXEncoding::Encode(std::string_view Utf8Text, std::string& Out) const {
     }
 }
 
+void TQXEncoding::AppendIcuUnit(std::u16string& Units, uint32_t Cp) const {
+    if (Cp >= 0x10000) {
+        Units += char16_t(0xD800 + ((Cp - 0x10000) >> 10));
+        Units += char16_t(0xDC00 + ((Cp - 0x10000) & 0x3FF));
+        return;
+    }
+    if (FControlsPermuted && Cp < 0x80 && FControlToIcu[Cp]) Cp = FControlToIcu[Cp];
+    Units += char16_t(Cp); // ICU substitutes a lone surrogate
+}
+
 void TQXEncoding::EncodeIcu(std::string_view Utf8Text, std::string& Out) const {
     std::u16string Units;
     Units.reserve(Utf8Text.size());
     auto P = reinterpret_cast<const uint8_t*>(Utf8Text.data());
     const auto End = P + Utf8Text.size();
-    while (P < End) {
-        const uint32_t Cp = NextCodePoint(P, End);
-        if (Cp >= 0x10000) {
-            Units += char16_t(0xD800 + ((Cp - 0x10000) >> 10));
-            Units += char16_t(0xDC00 + ((Cp - 0x10000) & 0x3FF));
-        } else {
-            Units += char16_t(Cp); // ICU substitutes a lone surrogate
-        }
-    }
+    while (P < End)
+        AppendIcuUnit(Units, NextCodePoint(P, End));
+    EncodeUnitsIcu(Units, Out);
+}
+
+void TQXEncoding::EncodeUnitsIcu(const std::u16string& Units, std::string& Out) const {
     UConverter* Cnv = AcquireConverter();
     const UChar* Src = Units.data();
     const UChar* SrcEnd = Src + Units.size();

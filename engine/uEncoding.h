@@ -65,6 +65,15 @@ public:
     // Returns false (and leaves CodePoints empty) on invalid UTF-8 or an odd UTF-16 byte count;
     // every other code page decodes leniently and never fails.
     bool Decode(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const;
+    // As Decode, but only valid text: fails on any byte sequence the code page does not map, on a
+    // lone UTF-16 surrogate, and on a single byte that would not encode back to itself. Where
+    // ReEncodeCheckNeeded is true, success still leaves ReEncodesTo to be asked.
+    bool DecodeExact(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const;
+    // Whether valid text may encode back to other bytes than it came from (converters with
+    // duplicate mappings or several spellings of one text, such as UTF-7).
+    bool ReEncodeCheckNeeded() const { return FKind == TKind::Icu; }
+    // Whether N code points encode to exactly the Size bytes at Bytes.
+    bool ReEncodesTo(const uint32_t* Cp, size_t N, const uint8_t* Bytes, size_t Size) const;
     // Appends the bytes of a UTF-8 text in this encoding; never fails: a character the code page
     // lacks becomes '?', a bad UTF-8 byte U+FFFD (or '?').
     void Encode(std::string_view Utf8Text, std::string& Out) const;
@@ -87,17 +96,38 @@ private:
     void BuildSingleByteTables(UConverter* Cnv);
     UConverter* AcquireConverter() const;
     void ReleaseConverter(UConverter* Cnv) const;
-    bool DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints) const;
+    bool DecodeAs(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints, bool Exact) const;
+    bool DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& CodePoints, bool Exact) const;
     void EncodeIcu(std::string_view Utf8Text, std::string& Out) const;
+    void EncodeUnitsIcu(const std::u16string& Units, std::string& Out) const;
+    void AppendIcuUnit(std::u16string& Units, uint32_t Cp) const;
+public:
+    // Looked up by the converter callbacks.
+    int OverrideOfByte(uint8_t Byte) const;
+    int OverrideOfCodePoint(uint32_t Cp) const;
+private:
 
     const TQXCodePageInfo* FInfo;
     TKind FKind = TKind::Icu;
     int FMinCharSize = 1;
     int FMaxCharSize = 1;
+    // Single bytes that a multi-byte page maps differently from its ICU table (Windows' own
+    // extras), and the control codes ICU's table permutes; both empty for most pages.
+    struct TByteOverride {
+        uint8_t Byte;
+        uint16_t CodePoint;
+    };
+    const TByteOverride* FOverrides = nullptr;
+    size_t FOverrideCount = 0;
+    uint16_t FControlFromIcu[128] = {}; // ICU's code point below U+0080 -> ours (0: unchanged)
+    uint16_t FControlToIcu[128] = {};   // ours -> ICU's (0: unchanged)
+    bool FControlsPermuted = false;
+    void SetUpOverrides(UConverter* Cnv);
     // Single-byte pages: byte -> code point, and code point -> byte (-1: none) split into a direct
     // part below U+0100 and a map for the rest.
     uint32_t FToUnicode[256] = {};
     int16_t FFromLow[256] = {};
+    uint8_t FByteBad[256] = {}; // 1: the byte decodes to U+FFFD or to a code point written as another byte
     std::unordered_map<uint32_t, uint8_t> FFromHigh;
     // ICU converters are not thread-safe: each call borrows one from this pool.
     mutable std::mutex FPoolLock;

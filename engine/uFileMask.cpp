@@ -1,28 +1,95 @@
 #include "engine/uFileMask.h"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
 #include <algorithm>
+#include <cstdint>
 
-static inline unsigned char Lower(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+namespace {
 
-bool MatchesFileMask(std::string_view Name, std::string_view Mask) {
-    if (Mask == "*.*" || Mask == "*") return true;
-    // Iterative matching with one backtrack point for the last star: linear in practice.
-    size_t n = 0, m = 0, StarM = std::string_view::npos, StarN = 0;
-    while (n < Name.size()) {
-        if (m < Mask.size() && (Mask[m] == '?' || Lower(Mask[m]) == Lower(Name[n]))) {
-            ++n;
-            ++m;
-        } else if (m < Mask.size() && Mask[m] == '*') {
-            StarM = m++;
-            StarN = n;
-        } else if (StarM != std::string_view::npos) {
-            m = StarM + 1;
-            n = ++StarN;
+inline unsigned char Lower(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+
+// A byte that does not start a valid UTF-8 sequence becomes a value beyond Unicode of its own, so
+// that it equals only the same byte and never falls inside a range of characters.
+constexpr UChar32 InvalidByteBase = 0x110000;
+
+// The case-folded characters of Text.
+std::u32string FoldedCodePoints(std::string_view Text) {
+    std::u32string Out;
+    Out.reserve(Text.size());
+    const auto* Bytes = reinterpret_cast<const uint8_t*>(Text.data());
+    const size_t Size = Text.size();
+    for (size_t i = 0; i < Size;) {
+        if (Bytes[i] < 0x80) {
+            Out += char32_t(Lower(Bytes[i++]));
+            continue;
+        }
+        // A file name or mask is far below 2 GiB; the chunk keeps ICU's 32-bit indices in range.
+        const int32_t Length = int32_t(std::min<size_t>(Size - i, 8));
+        int32_t k = 0;
+        UChar32 C;
+        U8_NEXT(Bytes + i, k, Length, C);
+        if (C < 0) {
+            Out += char32_t(InvalidByteBase + Bytes[i]);
+            ++i;
         } else {
-            return false;
+            Out += char32_t(u_foldCase(C, U_FOLD_CASE_DEFAULT));
+            i += size_t(k);
         }
     }
-    while (m < Mask.size() && Mask[m] == '*') ++m;
+    return Out;
+}
+
+// Tests C against the bracketed set that starts at Mask[m] (just after "["); moves m past "]".
+bool MatchSet(char32_t C, const std::u32string& Mask, size_t& m) {
+    const bool Negate = m < Mask.size() && Mask[m] == U'!';
+    if (Negate) ++m;
+    bool Hit = false;
+    while (m < Mask.size() && Mask[m] != U']') {
+        char32_t First = Mask[m], Last = First;
+        if (m + 2 < Mask.size() && Mask[m + 1] == U'-' && Mask[m + 2] != U']') {
+            Last = Mask[m + 2];
+            m += 2;
+        }
+        if (C >= First && C <= Last) Hit = true;
+        ++m;
+    }
+    if (m < Mask.size()) ++m; // the closing bracket
+    return Hit != Negate;
+}
+
+} // namespace
+
+bool MatchesFileMask(std::string_view NameText, std::string_view MaskText, bool WithSets) {
+    if (MaskText == "*.*" || MaskText == "*") return true;
+    const std::u32string Name = FoldedCodePoints(NameText), Mask = FoldedCodePoints(MaskText);
+    // Iterative matching with one backtrack point for the last star: every other element of a
+    // mask takes exactly one character, so this is exact and stays near linear.
+    size_t n = 0, m = 0, StarM = std::u32string::npos, StarN = 0;
+    while (n < Name.size()) {
+        if (m < Mask.size() && Mask[m] == U'*') {
+            StarM = m++;
+            StarN = n;
+            continue;
+        }
+        if (m < Mask.size()) {
+            size_t Next = m + 1;
+            bool Hit;
+            if (Mask[m] == U'?') Hit = true;
+            else if (WithSets && Mask[m] == U'[') Hit = MatchSet(Name[n], Mask, Next);
+            else Hit = Mask[m] == Name[n];
+            if (Hit) {
+                ++n;
+                m = Next;
+                continue;
+            }
+        }
+        if (StarM == std::u32string::npos) return false;
+        m = StarM + 1;
+        n = ++StarN;
+    }
+    while (m < Mask.size() && Mask[m] == U'*') ++m;
     return m == Mask.size();
 }
 

@@ -1,6 +1,10 @@
 // Collecting the files a path with masks names, and scanning them all.
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include "engine/uFileMask.h"
 #include "engine/uQuorix.h"
@@ -8,17 +12,35 @@
 
 namespace fs = std::filesystem;
 
-// Collects the files of Folder matching Masks, subfolders (down to Depth levels) first.
-static void FindFiles(const fs::path& Folder, const std::vector<std::string>& Masks, TQXFileList& FileList,
-                      const TQXFileSizePredicate& Predicate, int64_t Depth) {
+namespace {
+
+// What one listing run has seen: folders already visited (by device and inode, so that a
+// symbolic link back into the walk is not followed again), and the first folder it could not read.
+struct TFolderWalk {
+    std::set<std::pair<dev_t, ino_t>> Visited;
+    std::string Unreadable;
+    std::string Reason;
+};
+
+// Collects the files of Folder matching Masks, subfolders (down to Depth levels) first. Returns
+// false when Folder itself could not be listed.
+bool FindFiles(const fs::path& Folder, const std::vector<std::string>& Masks, TQXFileList& FileList,
+               const TQXFileSizePredicate& Predicate, int64_t Depth, TFolderWalk& Walk) {
+    struct stat Info;
+    if (::stat(Folder.c_str(), &Info) == 0 && !Walk.Visited.insert({Info.st_dev, Info.st_ino}).second) return true;
     std::vector<fs::directory_entry> Entries;
-    for (const fs::directory_entry& Entry :
-         fs::directory_iterator(Folder, fs::directory_options::skip_permission_denied))
-        Entries.push_back(Entry);
+    std::error_code ListError;
+    for (fs::directory_iterator It(Folder, ListError), End; !ListError && It != End; It.increment(ListError))
+        Entries.push_back(*It);
+    // A folder gone meanwhile (or never there) is no error of its own: nothing is found in it.
+    if (ListError && ListError != std::errc::no_such_file_or_directory && Walk.Unreadable.empty()) {
+        Walk.Unreadable = Folder.string();
+        Walk.Reason = ListError.message();
+    }
     if (Depth > 0)
         for (const fs::directory_entry& Entry : Entries) {
             std::error_code Error;
-            if (Entry.is_directory(Error)) FindFiles(Entry.path(), Masks, FileList, Predicate, Depth - 1);
+            if (Entry.is_directory(Error)) FindFiles(Entry.path(), Masks, FileList, Predicate, Depth - 1, Walk);
         }
     for (const std::string& Mask : Masks)
         for (const fs::directory_entry& Entry : Entries) {
@@ -29,9 +51,13 @@ static void FindFiles(const fs::path& Folder, const std::vector<std::string>& Ma
             if (Error) continue;
             if (!Predicate || Predicate(Size)) FileList.push_back({Entry.path().string(), Size});
         }
+    return !ListError;
 }
 
+} // namespace
+
 void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) {
+    TFolderWalk Walk;
     try {
         size_t Sep = Path.find_last_of('/');
         std::string FolderPart = Sep == std::string::npos ? std::string() : Path.substr(0, Sep == 0 ? 1 : Sep);
@@ -47,14 +73,18 @@ void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFil
             int64_t Size = int64_t(fs::file_size(Path));
             if (!Predicate || Predicate(Size)) FileList.push_back({(fs::path(FolderName) / NamePart).string(), Size});
         } else {
-            FindFiles(FolderName, Masks, FileList, Predicate, FOptions.Int(qxoSearchDepth));
+            if (!FindFiles(FolderName, Masks, FileList, Predicate, FOptions.Int(qxoSearchDepth), Walk))
+                FolderName = Path; // no folder: Path stays as given
         }
         std::sort(FileList.begin(), FileList.end(),
                   [](const TQXFileEntry& A, const TQXFileEntry& B) { return FileNameLessIgnoreCase(A.Name, B.Name); });
         Path = FolderName;
     } catch (const std::exception&) {
-        // An invalid path or an unreadable folder ends quietly: the caller reports no files.
+        // An invalid path ends quietly: the caller reports no files.
     }
+    // Nothing found where a folder could not be read: that folder is the answer, not "no files".
+    if (FileList.empty() && !Walk.Unreadable.empty())
+        throw EQuorix(QXStrings::Format(QXStrings::SFolderNotReadable, {Walk.Unreadable, Walk.Reason}));
 }
 
 void TQXList::ScanPath(const std::string& Path, bool Append) {

@@ -74,8 +74,15 @@ void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item) const {
         Length = TQXEncoding::Utf16Length(Item.Value) + (O.WithNull ? 1 : 0);
     } else {
         Length = Dest.size() - DataAt;
-        size_t r = Length % O.Align;
-        if (O.Align > 1 && r) Dest.append(O.Align - r, '\0');
+        size_t r = O.Align > 1 ? Length % O.Align : 0;
+        // Padding read as other bytes than zeros goes back as read while the text keeps its size.
+        auto Kept = FPadding.empty() ? FPadding.end() : FPadding.find(&Item);
+        if (Kept != FPadding.end() && Kept->second.Length == Length && Kept->second.Bytes.size() == O.Align - r) {
+            Dest.append(Kept->second.Bytes);
+        } else {
+            if (r) Dest.append(O.Align - r, '\0');
+            if (Kept != FPadding.end()) ++FPaddingRewritten;
+        }
     }
     if (Length > FieldLimit(O.S)) // the check before packing keeps this from happening
         throw EQuorixError(QXStrings::Format(QXStrings::STextTooLong, {"", "", std::to_string(Length),
@@ -95,6 +102,7 @@ void TQXList::WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const T
 
 void TQXList::SaveToBin(const std::string& Folder) {
     TStopProgress Stop(*this, true);
+    FPaddingRewritten = 0;
 
     // Everything that could refuse the run is checked before the first file is written.
     const TQXScanOptions& O = ScanOptions();

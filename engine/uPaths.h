@@ -7,6 +7,8 @@ std::string ExecutableFileName();
 // The configuration file: "quorix.cfg" beside the executables when that folder is writable
 // (the portable layout), else $XDG_CONFIG_HOME/quorix/quorix.cfg.
 std::string DefaultCfgFileName();
+// The same for a program in ProgramFolder; the folder of the fallback is created (with parents).
+std::string DefaultCfgFileName(const std::string& ProgramFolder);
 // Creates an empty temporary file for this process, <temp>/<executable name>.<pid>.<random>.tmp,
 // exclusively and readable only by its owner, and returns its name. When the temporary folder
 // refuses it, the name is still returned (no file made): whoever opens it later reports the error.

@@ -60,6 +60,7 @@ TQXList::~TQXList() {
 void TQXList::Clear() {
     FRecords.clear();
     FTextList.Clear();
+    FPadding.clear();
     FTextBuf.clear();
     FBinFiles.assign({{FTmpFileName, 0}, {std::string(), 0}});
     FImportedCsv.clear();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "charset/uCharList.h"
@@ -202,6 +203,8 @@ public:
     const TQXEncoding& Encoding() const { return *FEncoding; }
     int MinCharSize() const { return FMinCharSize; }
     const TQXCodePoints& TextBuf() const { return FTextBuf; }
+    // Strings the last pack wrote with zero padding where they had been read with other bytes.
+    int64_t PaddingRewritten() const { return FPaddingRewritten; }
 
     TQXOptionData& Options() { return FOptions; }
     const TQXOptionData& Options() const { return FOptions; }
@@ -311,6 +314,7 @@ private:
     const TQXScanOptions& ScanOptions();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
+    bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
     bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
     void DoProgress(int64_t Step) {
         if (OnProgress) OnProgress(Step);
@@ -338,6 +342,16 @@ private:
     std::string FTextScratch;      // UTF-8 of the last candidate when the file is not UTF-8
     bool FTextPending = false;     // FTextScratch not yet made for the last candidate
     bool FPrefixCheck = false;     // the encoding decodes anything: judge long candidates by a prefix
+    // Non-zero alignment bytes a scan read after a text (kept only where padding need not be zero),
+    // written back while the text keeps its encoded length; items never move, so their address is
+    // their key.
+    struct TQXPadding {
+        uint64_t Length; // the text's encoded length when it was read
+        std::string Bytes;
+    };
+    std::unordered_map<const TQXText*, TQXPadding> FPadding;
+    mutable int64_t FPaddingRewritten = 0;
+    void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);
     TQXScanOptions FScanOptions;
     uint64_t FScanOptionsVersion = ~uint64_t(0);
 };

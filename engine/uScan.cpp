@@ -87,7 +87,15 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
             continue;
         }
         bool Skip = false;
-        if ((this->*FScanCheckText)(ScanText, Skip)) {
+        bool Ok = (this->*FScanCheckText)(ScanText, Skip);
+        // A text must pack back to the bytes it came from. Where the decoder alone does not promise
+        // that, re-encoding is left to the few candidates the check would take.
+        if ((Ok || Skip) && FEncoding->ReEncodeCheckNeeded() && !ReEncodesCandidate(Data + Pos, L, O.InChars)) {
+            LastNonZero = Start;
+            Pos = Start + O.Step;
+            continue;
+        }
+        if (Ok) {
             Progress += int64_t(L) + Align;
             Accepted = true;
             break;
@@ -137,6 +145,12 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
     ScanText = {};
     Stream->Position = Size;
     return Size;
+}
+
+bool TQXList::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
+    // The characters reader rewrote L to the bytes of text and terminator.
+    const size_t Size = size_t(InChars ? L - uint64_t(FMinCharSize) : L);
+    return FEncoding->ReEncodesTo(FTextBuf.data(), FTextBuf.size() - 1, Bytes, Size);
 }
 
 std::string_view TQXList::TextOf(const uint8_t* Bytes, size_t Size) {
@@ -198,7 +212,7 @@ bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string
         for (uint32_t i = 0; i < Align; ++i)
             if (Bytes[L + i]) return false;
     if (FPrefixCheck && RejectedByPrefix(Bytes, size_t(L))) return false;
-    if (!FEncoding->Decode(Bytes, size_t(L), FTextBuf)) return false;
+    if (!FEncoding->DecodeExact(Bytes, size_t(L), FTextBuf)) return false;
     FTextBuf.push_back(0);
     Text = TextOf(Bytes, size_t(L));
     Stream.Position = Pos + int64_t(L) + Align;
@@ -225,7 +239,7 @@ bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string
     if (t < 0) return false;
     if (t + U < N) return false; // shorter than announced
     if (t == 0) return false;
-    if (!FEncoding->Decode(Data + Pos, size_t(t), FTextBuf)) return false;
+    if (!FEncoding->DecodeExact(Data + Pos, size_t(t), FTextBuf)) return false;
     // The length counts UTF-16 code units, as the writer does.
     uint64_t Units = 0;
     for (uint32_t Cp : FTextBuf) Units += Cp > 0xFFFF ? 2 : 1;
@@ -284,6 +298,22 @@ bool TQXList::ScanCheckTestText(std::string_view Text, bool& Skip) {
     return !Skip;
 }
 
+void TQXList::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt) {
+    const TQXScanOptions& O = ScanOptions();
+    if (O.AlignIsNull || O.InChars || O.Align < 2) return; // no padding, or zeros only
+    const uint64_t L = ReadField(Stream.Data, Stream.Size, FieldAt, O.S, O.BigEndian);
+    const uint32_t r = uint32_t(L % O.Align);
+    const int64_t PadAt = FieldAt + O.S + int64_t(L);
+    if (r == 0 || PadAt + (O.Align - r) > Stream.Size) return;
+    const char* Pad = reinterpret_cast<const char*>(Stream.Data + PadAt);
+    const size_t Count = O.Align - r;
+    for (size_t i = 0; i < Count; ++i)
+        if (Pad[i]) {
+            FPadding[&Item] = TQXPadding{L, std::string(Pad, Count)};
+            return;
+        }
+}
+
 void TQXList::ScanFile(const std::string& FileName, bool Append) {
     if (!Append) Clear();
     struct TBufGuard {
@@ -310,7 +340,9 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
         }
         if (P >= Stream.Size) continue;
         int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
-        FTextList.Add(TQXText(FTextList.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+        const TQXText& Item =
+            FTextList.Add(TQXText(FTextList.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+        RememberPadding(Item, Stream, P);
         HasItem = true;
         ChunkStart = Stream.Position;
     }

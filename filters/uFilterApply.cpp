@@ -8,6 +8,7 @@ void TQXList::Filter(bool OnlyNeigbor) {
     if (!AnyChecked) return;
 
     if (OnStartProgress) OnStartProgress(GetTextCount(true));
+    TStopProgress Stop(*this, true); // also when a filter's expression does not compile
     for (int f = 0; f < Count(); ++f) {
         const TQXData& Record = FRecords[size_t(f)];
         if (Record.Error != qxeNone) continue;
@@ -15,7 +16,6 @@ void TQXList::Filter(bool OnlyNeigbor) {
         for (uint32_t i = Record.FStartIndex; i < Record.FStopIndex; ++i) ApplyFilters(i, f, OnlyNeigbor);
         DoProgress(Record.TextCount());
     }
-    if (OnStopProgressWUD) OnStopProgressWUD(Count());
 }
 
 void TQXList::ApplyFilters(uint32_t ItemIndex, int FileIndex, bool OnlyNeigbor) {

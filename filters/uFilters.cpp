@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/uXml.h"
+#include "engine/uFileMask.h"
 #include "strings/uStrings.h"
 
 const char* const FilterOptionXmlKeys[QXFilterValueCount] = {
@@ -75,53 +76,6 @@ bool ToBool(const TQXVariant& Value) {
     throw EConvertError(QXStrings::Format(QXStrings::SNotABoolean, {Text}));
 }
 
-// Matches one character of Name against a bracketed set at Mask[m] (after '['); advances m past ']'.
-bool MatchSet(char C, std::string_view Mask, size_t& m) {
-    bool Negate = m < Mask.size() && Mask[m] == '!';
-    if (Negate) ++m;
-    bool Hit = false;
-    char c = LowerAZ(C);
-    while (m < Mask.size() && Mask[m] != ']') {
-        char First = LowerAZ(Mask[m]);
-        char Last = First;
-        if (m + 2 < Mask.size() && Mask[m + 1] == '-' && Mask[m + 2] != ']') {
-            Last = LowerAZ(Mask[m + 2]);
-            m += 2;
-        }
-        if (c >= First && c <= Last) Hit = true;
-        ++m;
-    }
-    if (m < Mask.size()) ++m; // the closing bracket
-    return Hit != Negate;
-}
-
-bool MaskMatch(std::string_view Name, size_t n, std::string_view Mask, size_t m) {
-    while (m < Mask.size()) {
-        char M = Mask[m];
-        if (M == '*') {
-            while (m < Mask.size() && Mask[m] == '*') ++m;
-            if (m == Mask.size()) return true;
-            for (size_t k = n; k <= Name.size(); ++k)
-                if (MaskMatch(Name, k, Mask, m)) return true;
-            return false;
-        }
-        if (n >= Name.size()) return false;
-        if (M == '?') {
-            ++n;
-            ++m;
-        } else if (M == '[') {
-            ++m;
-            if (!MatchSet(Name[n], Mask, m)) return false;
-            ++n;
-        } else {
-            if (LowerAZ(M) != LowerAZ(Name[n])) return false;
-            ++n;
-            ++m;
-        }
-    }
-    return n == Name.size();
-}
-
 std::string_view NamePart(std::string_view FileName) {
     size_t At = FileName.find_last_of("/\\:");
     return At == std::string_view::npos ? FileName : FileName.substr(At + 1);
@@ -129,10 +83,7 @@ std::string_view NamePart(std::string_view FileName) {
 
 } // namespace
 
-bool MatchesFilterMask(std::string_view Name, std::string_view Mask) {
-    if (Mask == "*.*") return true;
-    return MaskMatch(Name, 0, Mask, 0);
-}
+bool MatchesFilterMask(std::string_view Name, std::string_view Mask) { return MatchesFileMask(Name, Mask, true); }
 
 struct TQXCompiledRegEx {
     pcre2_code* Code = nullptr;

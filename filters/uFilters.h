@@ -47,7 +47,7 @@ extern const char* const FilterOptionXmlKeys[QXFilterValueCount];
 extern const TQXFilter FilterTopOptions[5];
 
 // Whether a file name matches a filter's mask: * and ?, bracketed sets ([a-z], [!0-9]),
-// letters compared ignoring case; "*.*" matches every name.
+// characters compared ignoring case; "*.*" matches every name.
 bool MatchesFilterMask(std::string_view Name, std::string_view Mask);
 
 struct TQXCompiledRegEx;

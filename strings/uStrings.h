@@ -64,6 +64,11 @@ inline constexpr const char* SErrEmpty = "#FileEmpty#";
 inline constexpr const char* SErrMaxSize = "#FileSizeLimit#";
 inline constexpr const char* SErrIncorrectName = "#FileNameWrong#";
 
+// Scan and pack: what a folder listing or a pack could not do (names, then the reason or count).
+inline constexpr const char* SFolderNotReadable = "The folder \"%s\" cannot be read: %s.";
+inline constexpr const char* SPaddingRewritten =
+    "%s string(s) got zero padding bytes in place of the non-zero ones they were read with.";
+
 // Boolean display values.
 inline constexpr const char* SYes = "Yes";
 inline constexpr const char* SNo = "No";
@@ -83,5 +88,11 @@ extern const std::array<const char*, OptionCount> SOptionNames;
 extern const std::array<const char*, OptionGroupCount> SOptionGroupNames;
 // Hints by option ordinal: lines joined with CR LF, templates already filled.
 const std::array<std::string, OptionCount>& OptionHints();
+
+// ---- Settings files, the configuration folder ----
+inline constexpr const char* SNotARegularFile = "\"%s\" is not a regular file.";
+inline constexpr const char* SFileTooLarge = "\"%s\" is larger than %s MiB, more than any settings file holds.";
+inline constexpr const char* SSettingsNotSaved =
+    "Settings cannot be saved: the folder of \"%s\" cannot be written. The shipped Unicode data is used.";
 
 } // namespace QXStrings

@@ -51,5 +51,20 @@ check "preset characters" 1 $? "Text meeting specified conditions not found." "$
 printf '<Config><Presets>' > "$work/cfg/bad.cfg"
 "$cli" scan "$samples" --config "$work/cfg/bad.cfg" > "$work/out" 2>&1; check "malformed configuration" 2 $? "bad.cfg\", line" "$work/out"
 
+# The listing keeps one text per line: line breaks, tabs and backslashes inside a text are escaped,
+# also as its last character.
+mkdir "$work/esc"
+printf '\x04\x00\x00\x00a\\b\n\x05\x00\x00\x00x\ty\r\n\x00\x00\x00' > "$work/esc/t.dat"
+"$cli" scan "$work/esc" --list --quiet --chars 0009,000A,000D,0020-007E > "$work/out" 2>&1; check "scan --list escapes" 0 $?
+printf 't.dat\t0\ta\\\\b\\n\nt.dat\t1\tx\\ty\\r\\n\nfiles: 1, strings: 2, errors: 0\n' > "$work/expected"
+cmp -s "$work/out" "$work/expected" || { echo "FAIL --list escapes:"; cat "$work/out"; failures=$((failures + 1)); }
+
+# A filter file that is a FIFO or a device is refused at once, not read for ever.
+mkfifo "$work/fifo.xml"
+timeout 20 "$cli" scan "$samples" --filter-file "$work/fifo.xml" > "$work/out" 2>&1
+check "filter file FIFO" 2 $? "is not a regular file" "$work/out"
+timeout 20 "$cli" scan "$samples" --filter-file /dev/zero > "$work/out" 2>&1
+check "filter file device" 2 $? "/dev/zero\" is not a regular file" "$work/out"
+
 echo "$failures failure(s)"
 [ "$failures" = 0 ]

@@ -169,10 +169,10 @@ TEST(XmlDoc, SavedTextsAndAttributesSurviveAReload) {
     Doc = OpenXmlDoc(Name, "Root");
     pugi::xml_node Loaded = Doc->Root().child("Item");
     EXPECT_STREQ(Loaded.attribute("a").value(), "x\ny\rz\t<&>\"'") << "attributes are exact";
-    // Texts keep one line break per break; XML reads every line end as LF.
-    EXPECT_STREQ(Loaded.child("Windows").text().get(), "one\ntwo");
+    // Texts keep their line breaks as they were: a CR is written as a reference.
+    EXPECT_STREQ(Loaded.child("Windows").text().get(), "one\r\ntwo");
     EXPECT_STREQ(Loaded.child("Unix").text().get(), "one\ntwo\n");
-    EXPECT_STREQ(Loaded.child("Mac").text().get(), "one\ntwo");
+    EXPECT_STREQ(Loaded.child("Mac").text().get(), "one\rtwo");
 }
 
 TEST(XmlDoc, DeclarationIsRequiredByASaveAndCompletedByIt) {
@@ -198,11 +198,18 @@ TEST(XmlDoc, EmptyOrDeclarationOnlyFileGetsItsRoot) {
     }
 }
 
-TEST(XmlDoc, WhitespaceOnlyTextIsKeptOnlyWhenAsked) {
+TEST(XmlDoc, WhitespaceIsAnElementsTextOrLayout) {
     TTempDir Dir;
-    WriteText(Dir / "a.xml", "<R><a> </a></R>");
-    EXPECT_STREQ(OpenXmlDoc(Dir / "a.xml", "R", false)->Root().child("a").text().get(), "");
-    EXPECT_STREQ(OpenXmlDoc(Dir / "a.xml", "R", true)->Root().child("a").text().get(), " ");
+    WriteText(Dir / "a.xml", "<R>\r\n\t<a> </a>\r\n\t<b>\r\n\t</b>\r\n</R>");
+    IXmlDoc Doc = OpenXmlDoc(Dir / "a.xml", "R", false);
+    EXPECT_STREQ(Doc->Root().child("a").text().get(), " ") << "an element's whole text is its value";
+    EXPECT_EQ(Doc->Root().first_child().type(), pugi::node_element) << "layout between elements goes";
+    EXPECT_EQ(OpenXmlDoc(Dir / "a.xml", "R", true)->Root().first_child().type(), pugi::node_pcdata) << "unless asked";
+
+    // A layout-only element given children later is still written with plain indentation.
+    Doc->Root().child("b").append_child("c");
+    Doc->Save();
+    EXPECT_EQ(ReadText(Dir / "a.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<R>\r\n\t<a> </a>\r\n\t<b>\r\n\t\t<c />\r\n\t</b>\r\n</R>\r\n");
 }
 
 struct TMalformedCase {

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "TestUtil.h"
 #include "strings/uStrings.h"
 
@@ -232,6 +235,78 @@ TEST_F(FolderScanTest, AppendKeepsEarlierRecords) {
     EXPECT_EQ(List->GetShortFileName(0), "b.dat");
     EXPECT_EQ(List->GetShortFileName(1), "sub/c.dat");
     EXPECT_EQ((*List)[0].FStartIndex, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FolderScanTest, LinkLoopsAreFollowedOnce) {
+    WriteFile(Dir / "a.dat", StringFile("alpha"));
+    WriteFile(Dir / "sub/b.dat", StringFile("beta"));
+    fs::create_directory_symlink(Dir.Path(), Dir.Path() / "sub" / "up");   // back to the top
+    fs::create_directory_symlink(Dir.Path() / "sub", Dir.Path() / "again"); // the same folder twice
+    List->Options().SetValue(qxoSearchDepth, 4);
+    std::string Path = Root() + "/*.dat";
+    TQXFileList Files;
+    List->GetFileList(Path, Files, nullptr);
+    ASSERT_EQ(Files.size(), 2u);
+    EXPECT_EQ(fs::path(Files[0].Name).filename(), "a.dat");
+    EXPECT_EQ(fs::path(Files[1].Name).filename(), "b.dat");
+
+    List->ScanPath(Root() + "/*.dat", false);
+    EXPECT_EQ(List->Count(), 2);
+    EXPECT_EQ(List->GetTextCount(true), 2);
+}
+
+TEST_F(FolderScanTest, UnreadableFolderIsNamed) {
+    WriteFile(Dir / "a.dat", StringFile("alpha"));
+    // A folder part that is a file cannot be listed, whoever runs the test.
+    const std::string NotAFolder = Dir / "a.dat";
+    std::string Path = NotAFolder + "/*.dat";
+    TQXFileList Files;
+    try {
+        List->GetFileList(Path, Files, nullptr);
+        ADD_FAILURE() << "no exception";
+    } catch (const EQuorix& Error) {
+        EXPECT_EQ(std::string(Error.what()),
+                  QXStrings::Format(QXStrings::SFolderNotReadable,
+                                    {NotAFolder, std::make_error_code(std::errc::not_a_directory).message()}));
+    }
+    EXPECT_EQ(ScanPathError(NotAFolder + "/", false).find("File(s) not found."), std::string::npos);
+}
+
+TEST_F(FolderScanTest, FolderWithoutPermissionIsNamed) {
+    WriteFile(Dir / "locked/b.dat", StringFile("beta"));
+    fs::permissions(Dir.Path() / "locked", fs::perms::none);
+    const std::string Path = Dir / "locked/*.dat";
+    std::string Message;
+    if (::geteuid() != 0) {
+        Message = ScanPathError(Path, false);
+    } else {
+        // The superuser reads every folder: the scan runs in a child that gave that up.
+        int Pipe[2];
+        ASSERT_EQ(::pipe(Pipe), 0);
+        const pid_t Child = ::fork();
+        ASSERT_GE(Child, 0);
+        if (Child == 0) {
+            ::close(Pipe[0]);
+            std::string Said = "could not drop root";
+            if (::setgid(65534) == 0 && ::setuid(65534) == 0) Said = ScanPathError(Path, false);
+            const bool Written = ::write(Pipe[1], Said.data(), Said.size()) == ssize_t(Said.size());
+            ::_exit(Written ? 0 : 1); // no destructors: the folder belongs to the parent
+        }
+        ::close(Pipe[1]);
+        char Buf[512];
+        for (ssize_t N; (N = ::read(Pipe[0], Buf, sizeof Buf)) > 0;) Message.append(Buf, size_t(N));
+        ::close(Pipe[0]);
+        int Status = 0;
+        ::waitpid(Child, &Status, 0);
+        EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
+    }
+    fs::permissions(Dir.Path() / "locked", fs::perms::owner_all);
+    EXPECT_EQ(Message, QXStrings::Format(QXStrings::SFolderNotReadable,
+                                         {Dir / "locked", std::make_error_code(std::errc::permission_denied).message()}));
 }
 
 } // namespace

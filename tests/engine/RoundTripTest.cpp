@@ -151,3 +151,34 @@ TEST(RoundTrip, PackingAnUnchangedStoreReproducesEveryFile) {
     }
     EXPECT_GT(WithTexts, 200) << "the generator should give most cases some texts";
 }
+
+// Padding that need not be zero: what was read is written back, and what cannot be is counted.
+TEST(RoundTrip, NonZeroPaddingIsKeptOrReported) {
+    TTempDir Dir;
+    auto List = NewList(Dir);
+    List->Options().SetValue(qxoStrAlignIsNull, false);
+    const TBytes Original = Hex("05 00 00 00 48 65 6C 6C 6F 58 59 5A"    // Hello + XYZ
+                                " 05 00 00 00 57 6F 72 6C 64 00 00 00"   // World + zeros
+                                " 06 00 00 00 41 67 61 69 6E 21 01 02"); // Again! + 01 02
+    WriteFile(Dir / "in/a.dat", Original);
+    List->ScanPath(Dir / "in/", false);
+    ASSERT_EQ(List->GetTextCount(true), 3);
+
+    List->SaveToBin(Dir / "same");
+    EXPECT_EQ(ReadFile(Dir / "same/a.dat"), Original);
+    EXPECT_EQ(List->PaddingRewritten(), 0);
+
+    // Same size: the padding stays; another size: zeros, and the pack says how many.
+    List->GetTextData(0, 0).Value = "Jello";
+    List->GetTextData(0, 2).Value = "Again!!";
+    List->SaveToBin(Dir / "edited");
+    EXPECT_EQ(ReadFile(Dir / "edited/a.dat"), Hex("05 00 00 00 4A 65 6C 6C 6F 58 59 5A"
+                                                  " 05 00 00 00 57 6F 72 6C 64 00 00 00"
+                                                  " 07 00 00 00 41 67 61 69 6E 21 21 00"));
+    EXPECT_EQ(List->PaddingRewritten(), 1);
+
+    // A new scan forgets the old padding.
+    List->Options().SetValue(qxoStrAlignIsNull, true);
+    List->ScanPath(Dir / "in/", false);
+    EXPECT_EQ(List->GetTextCount(true), 1); // only World has zero padding
+}

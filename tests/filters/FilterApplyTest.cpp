@@ -262,16 +262,19 @@ TEST_F(FilterApply, RegExErrorEndsTheRun) {
     Bad.SetOption(qxfRegEx, true);
     Bad.SetOption(qxfFileMask, "*.bin");
     for (size_t i = 0; i < List->TextList().Count(); ++i) List->TextList()[i].SetFiltered(true, nullptr);
-    bool Stopped = false;
-    List->OnStopProgressWUD = [&](int64_t) { Stopped = true; };
+    std::vector<std::string> Progress;
+    List->OnStartProgress = [&](int64_t) { Progress.push_back("start"); };
+    List->OnStopProgressWUD = [&](int64_t Count) { Progress.push_back("stop " + std::to_string(Count)); };
 
     EXPECT_THROW(List->Filter(false), ERegExError);
     // z0 is marked before the faulty filter is reached; z1 hits it; z.dat is never reached.
     EXPECT_EQ(Marks(), "..|.x....|.|x.|.");
-    EXPECT_FALSE(Stopped);
+    EXPECT_EQ(Progress, (std::vector<std::string>{"start", "stop 6"})) << "the progress the run started is ended";
 
     EXPECT_THROW(List->SetFilterOn(true), ERegExError);
     EXPECT_FALSE(List->FilterOn());
+    EXPECT_EQ(Progress.size(), 4u);
+    EXPECT_EQ(Progress.back(), "stop 6");
 }
 
 TEST_F(FilterApply, UnconvertibleValueEndsTheRun) {

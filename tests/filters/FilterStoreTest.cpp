@@ -82,3 +82,24 @@ TEST(FilterStore, MissingOrMalformedConfiguration) {
     EXPECT_EQ(ReadText(Dir / "bad.cfg"), Bad) << "the file is left as it was";
     EXPECT_THROW(List.LoadFromXml("x", "Config\\Filters"), EXmlError);
 }
+
+TEST(FilterStore, BlanksAndLineBreaksOfPatternsSurviveTheConfiguration) {
+    const std::string Patterns[] = {"   ", "\t", "a\rb", "a\r\nb", "a\nb", "\r", " x \r"};
+    TTempDir Dir;
+    TQXFilterList List;
+    List.FCfgFileName = Dir / "q.cfg";
+    for (const std::string& P : Patterns) List.Add(std::make_unique<TQXFilterData>(P, true));
+    List.SaveToXml("", "Config\\Filters");
+    List.SaveToXml("other", "Config\\Filters"); // a second save reads the first list back and rewrites it
+
+    std::string Text = ReadText(Dir / "q.cfg");
+    for (size_t i = 0; i < Text.size(); ++i)
+        if (Text[i] == '\n') ASSERT_TRUE(i > 0 && Text[i - 1] == '\r') << "a bare LF at " << i;
+    for (const char* Name : {"", "other"}) {
+        TQXFilterList Loaded;
+        Loaded.FCfgFileName = Dir / "q.cfg";
+        ASSERT_TRUE(Loaded.LoadFromXml(Name, "Config\\Filters"));
+        ASSERT_EQ(Loaded.Count(), int(std::size(Patterns))) << Name;
+        for (int i = 0; i < Loaded.Count(); ++i) EXPECT_EQ(Loaded[i].Pattern(), Patterns[i]) << Name << " #" << i;
+    }
+}
