@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "csv/uCsvExportTargets.h"
 #include "csv/uCsvFormat.h"
 #include "csv/uEscSeq.h"
 #include "engine/uHex.h"
@@ -41,6 +42,7 @@ public:
         FMultiCol = O.Bool(qxoCsvMultiCol);
         FMultiColLen = O.Bool(qxoCsvMultiColLen);
         FIndexCol = O.Bool(qxoCsvIndexCol);
+        FQuoteTexts = O.Bool(qxoCsvQuoteTexts);
         FS = int(O.Int(qxoStrLenSize));
         FFilterOn = L.FilterOn();
     }
@@ -87,7 +89,7 @@ private:
 
     TQXList& L;
     std::string FFileName;
-    bool FExtBin, FEscSeq, FMultiCol, FMultiColLen, FIndexCol, FFilterOn;
+    bool FExtBin, FEscSeq, FMultiCol, FMultiColLen, FIndexCol, FQuoteTexts, FFilterOn;
     int FS;
     std::vector<TRow> FRows;
     std::vector<uint32_t> FCells;   // item indices, NoItem for an empty cell
@@ -287,6 +289,7 @@ void TQXCsvExport::Run() {
     size_t Dot = SideName.find_last_of("./");
     if (Dot != std::string::npos && SideName[Dot] == '.') SideName.resize(Dot);
     SideName += ".bin";
+    CheckCsvExportTargets(L, FFileName, SideName, FExtBin);
     if (FExtBin) {
         // The header keeps alignment - 1 in four bits: a larger one would come back wrong.
         if (L.Options().Int(qxoStrAlign) > 16) throw EQuorixError(QXStrings::SSideFileAlign);
@@ -311,8 +314,9 @@ void TQXCsvExport::Run() {
     if (FSide) FSide->Close();
     Csv->Close();
     std::error_code Error;
-    // An inline CSV must not find a side file of an earlier export beside it.
-    if (!FExtBin) fs::remove(SideName, Error);
+    // An inline CSV must not find a side file of an earlier export beside it; any other file of
+    // that name is left alone.
+    if (!FExtBin && IsStaleSideFile(L, SideName)) fs::remove(SideName, Error);
 }
 
 std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
@@ -356,7 +360,9 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
                 Cell = StrToEscSeq(Text);
                 Text = Cell;
             }
-            Put(Text, false);
+            // A spreadsheet reads a quoted cell as text, never as a number, date or formula.
+            CsvQuoteCell(Line, Text, Delimiter, Quote, FQuoteTexts && ItemIndex != NoItem);
+            Line += Delim;
         }
         for (; Column < Width; ++Column) Put({}, false);
         // The raw cell: the C and L fields, and the inline bytes.

@@ -493,5 +493,13 @@ void TQXCsvImport::Run() {
 
 void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
     TStopProgress Stop(*this, false);
-    TQXCsvImport(*this, FileName, Append).Run();
+    // Noted also when the import fails: the store may hold part of it, and an export must not
+    // replace the file it still reads from.
+    try {
+        TQXCsvImport(*this, FileName, Append).Run();
+    } catch (...) {
+        SetImportedCsvFileName(fs::absolute(FileName).lexically_normal().string());
+        throw;
+    }
+    SetImportedCsvFileName(fs::absolute(FileName).lexically_normal().string());
 }

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <sys/stat.h>
 
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
@@ -116,6 +117,13 @@ void TQXList::SaveToBin(const std::string& Folder) {
         if (SlotInside[size_t(Slot)] < 0) SlotInside[size_t(Slot)] = FolderHolds(Output, Canonical(FBinFiles[size_t(Slot)].Name));
         return SlotInside[size_t(Slot)] == 1;
     };
+    // The CSV file and the side files of an import are sources whether an item reads them or not:
+    // a record may be named like one of them.
+    std::vector<std::string> ImportFiles{FImportedCsv};
+    for (size_t Slot = 1; Slot < FBinFiles.size(); ++Slot) ImportFiles.push_back(FBinFiles[Slot].Name);
+    for (const std::string& Name : ImportFiles)
+        if (!Name.empty() && FolderHolds(Output, Canonical(Name)))
+            throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource, {Output.string(), Name}));
     for (int f = 0; f < Count(); ++f) {
         const TQXData& Record = FRecords[size_t(f)];
         if (Record.Error != qxeNone) continue;
@@ -123,6 +131,10 @@ void TQXList::SaveToBin(const std::string& Folder) {
         // Neither the name nor a symbolic link among its folders may lead out of the output folder.
         if (!StaysInside(ShortName) || !FolderHolds(Output, Canonical((Output / ShortName).parent_path().string())))
             throw EQuorixError(QXStrings::Format(QXStrings::SUnsafeFileName, {ShortName}));
+        // A pipe would block the run, a link would redirect it, a folder would end it half done.
+        struct stat Info;
+        if (::lstat((Output / ShortName).c_str(), &Info) == 0 && !S_ISREG(Info.st_mode))
+            throw EQuorixError(QXStrings::Format(QXStrings::SPackNotRegularFile, {ShortName}));
         bool DataFileChecked = false;
         for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
             const TQXText& Item = FTextList[i];

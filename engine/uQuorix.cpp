@@ -48,7 +48,7 @@ TQXList::TQXList(std::string CfgFileName) {
     SetEncoding(TQXEncoding::ForCodePage(uint32_t(FOptions.Int(qxoEncoding))));
     FCfgFileName = CfgFileName.empty() ? DefaultCfgFileName() : std::move(CfgFileName);
     FFilterList.FCfgFileName = FCfgFileName;
-    FTmpFileName = ProcessTmpFileName();
+    FTmpFileName = CreateProcessTmpFile();
     Clear();
 }
 
@@ -63,6 +63,7 @@ void TQXList::Clear() {
     FPadding.clear();
     FTextBuf.clear();
     FBinFiles.assign({{FTmpFileName, 0}, {std::string(), 0}});
+    FImportedCsv.clear();
 }
 
 TQXText& TQXList::GetTextData(int FileIndex, int Index) {

@@ -215,6 +215,9 @@ public:
     void SetScanDir(std::string Value) { FScanDir = std::move(Value); }
     const std::string& CfgFileName() const { return FCfgFileName; }
     const std::string& TmpFileName() const { return FTmpFileName; }
+    // The CSV file the store was last imported from (absolute); empty after a scan or Clear.
+    const std::string& ImportedCsvFileName() const { return FImportedCsv; }
+    void SetImportedCsvFileName(std::string Value) { FImportedCsv = std::move(Value); }
     const std::string& PresetName() const { return FPresetName; }
     void SetPresetName(std::string Value) { FPresetName = std::move(Value); }
     int MaxPathCount() const { return FMaxPathCount; }
@@ -331,6 +334,7 @@ private:
     TQXOptionData FOptions;
     std::string FScanDir;
     std::string FTmpFileName;
+    std::string FImportedCsv;
     std::string FCfgFileName;
     TScanGetTextPredicate FScanGetText = &TQXList::ScanGetTextBytes;
     TScanCheckTextPredicate FScanCheckText = &TQXList::ScanCheckText;

@@ -10,7 +10,7 @@ const char* const OptionXmlKeys[QXOptionCount] = {
     "CsvExtBin", "CsvEscSeq", "CsvMultiCol", "CsvMultiColLen", "CsvCellStrLen", "CsvCellSpaceSplit",
     "CsvIndexCol", "CsvEncod", "CsvDelim", "CsvQuote", "CsvSaveToBin", "Encoding", "ScanStep",
     "StrLenSize", "StrLenInChars", "StrLenWithNull", "StrAlign", "StrAlignIsNull", "ContainSize",
-    "TestScan", "ExpertMode",
+    "TestScan", "ExpertMode", "CsvQuoteTexts",
 };
 
 namespace {
@@ -64,6 +64,7 @@ std::vector<TQXOptionInfo> BuildOptionInfos() {
         Bool(false),                               // ContainSize
         None,                                      // TestScan
         None,                                      // ExpertMode
+        Bool(false),                               // CsvQuoteTexts
     };
     std::vector<TQXOptionInfo> Infos(QXOptionCount);
     for (int i = 0; i < QXOptionCount; ++i) {
@@ -88,7 +89,7 @@ std::vector<TQXOptionGroupInfo> BuildOptionGroups() {
         {qxoSearchDepth, qxoMaxFileSize},
         {qxoBigEndian, qxoSubStrLen, qxoScanFreq, qxoMinStrSize, qxoMaxStrSize, qxoOnlyPrintable,
          qxoSkipNonLetter, qxoSimpleCheck, qxoRunTimeFilter},
-        {qxoCsvExtBin, qxoCsvEscSeq, qxoCsvIndexCol, qxoCsvMultiCol},
+        {qxoCsvExtBin, qxoCsvEscSeq, qxoCsvIndexCol, qxoCsvMultiCol, qxoCsvQuoteTexts},
         {qxoCsvEncod, qxoCsvDelim, qxoCsvQuote},
         {qxoEncoding, qxoScanStep, qxoStrLenSize, qxoStrLenInChars, qxoStrAlign},
     };
@@ -184,6 +185,7 @@ void TQXOptionData::SetSaveList(const TQXOptions& Value) {
 TQXOptions TQXOptionData::GetActiveOptions() const {
     TQXOptions Set;
     for (int i = 0; i <= qxoContainSize; ++i) Set.Include(TQXOption(i));
+    Set.Include(qxoCsvQuoteTexts);
     return Bool(qxoExpertMode) ? Set : Set - ExpertOptions();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The option model: 34 options, their description tables, and the holder of their values.
+// The option model: the options, their description tables, and the holder of their values.
 #include <bitset>
 #include <cstdint>
 #include <functional>
@@ -17,9 +17,11 @@ enum TQXOption : uint8_t {
     qxoSimpleCheck, qxoRunTimeFilter, qxoCsvExtBin, qxoCsvEscSeq, qxoCsvMultiCol, qxoCsvMultiColLen,
     qxoCsvCellStrLen, qxoCsvCellSpaceSplit, qxoCsvIndexCol, qxoCsvEncod, qxoCsvDelim, qxoCsvQuote,
     qxoCsvSaveToBin, qxoEncoding, qxoScanStep, qxoStrLenSize, qxoStrLenInChars, qxoStrLenWithNull,
-    qxoStrAlign, qxoStrAlignIsNull, qxoContainSize, qxoTestScan, qxoExpertMode
+    qxoStrAlign, qxoStrAlignIsNull, qxoContainSize, qxoTestScan, qxoExpertMode,
+    // Options of our own follow the original 34, so that stored ordinals keep their meaning.
+    qxoCsvQuoteTexts
 };
-inline constexpr int QXOptionCount = 34;
+inline constexpr int QXOptionCount = 35;
 // Stands for "no option" in change events: the whole save list changed.
 inline constexpr uint8_t QXNoOption = 255;
 
@@ -114,7 +116,7 @@ public:
     // Replaces the save list and fires (QXNoOption, true).
     void SetSaveList(const TQXOptions& Value);
 
-    // Options 0 to 31, without the expert options unless expert mode is on.
+    // Options 0 to 31 and those of our own, without the expert options unless expert mode is on.
     TQXOptions GetActiveOptions() const;
     // Every active option back to its default, in ordinal order.
     void ToDefaults();

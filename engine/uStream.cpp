@@ -8,6 +8,8 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "engine/uPaths.h"
+
 static std::system_error FileError(const std::string& FileName, int Error = errno) {
     return std::system_error(Error, std::generic_category(), FileName);
 }
@@ -73,12 +75,28 @@ void TQXInputFile::ReadAt(int64_t Offset, void* Dest, size_t Size) const {
 
 TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileName(FileName) {
     if (Mode == Whole) {
-        FTempName = FileName + ".~" + std::to_string(::getpid()) + ".tmp";
-        FHandle = ::open(FTempName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // A new file of a name no one can guess: nothing planted beside the target is written into.
+        try {
+            FHandle = CreateUniqueFile(FileName + ".~", ".tmp", 0666, FTempName);
+        } catch (const std::system_error& E) {
+            FTempName.clear();
+            throw FileError(FileName, E.code().value());
+        }
     } else {
         // O_NOFOLLOW: a symbolic link planted in an output folder must not redirect the write.
+        // O_NONBLOCK: a pipe of that name must not wait for a reader; only a regular file is
+        // written, and emptied only once it is known to be one.
         FHandle = ::open(FileName.c_str(),
-                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (Mode == Append ? O_APPEND : O_TRUNC), 0666);
+                         O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (Mode == Append ? O_APPEND : 0), 0666);
+        if (FHandle < 0) throw FileError(FileName, errno == ENXIO ? EINVAL : errno); // ENXIO: a pipe
+        struct stat Info {};
+        if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode) ||
+            (Mode == Direct && ::ftruncate(FHandle, 0) != 0) ||
+            ::fcntl(FHandle, F_SETFL, ::fcntl(FHandle, F_GETFL) & ~O_NONBLOCK) != 0) {
+            int Error = S_ISREG(Info.st_mode) ? errno : EINVAL;
+            ::close(FHandle);
+            throw FileError(FileName, Error);
+        }
     }
     if (FHandle < 0) throw FileError(FileName);
     if (Mode == Append) {

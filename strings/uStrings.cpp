@@ -39,6 +39,7 @@ const std::array<const char*, OptionCount> SOptionNames = {
     "Contain Size",              // ContainSize
     "",                          // TestScan
     "",                          // ExpertMode
+    "Quote Texts",               // CsvQuoteTexts
 };
 
 const std::array<const char*, OptionGroupCount> SOptionGroupNames = {
@@ -121,6 +122,9 @@ static std::array<std::string, OptionCount> BuildOptionHints() {
     H[30] = JoinLines({"Aligning bytes are not defined, equal to zero."});
     H[31] = JoinLines({"File contains in the beginning of data (before first",
                        "text string) the total size (of the file or block)."});
+    H[34] = JoinLines({"Encloses every text in quotes, so that a spreadsheet",
+                       "keeps texts such as 007, 1e5, 3.50 or =1+1 as they",
+                       "are where it honours quoted values."});
     return H;
 }
 

@@ -46,6 +46,18 @@ inline constexpr const char* SSideFileUnused =
 inline constexpr const char* SSideFileShort =
     "The side file \"%s\" is too short: the CSV file names its bytes %s to %s, but it holds %s bytes.";
 
+// CSV export: files it must not replace.
+inline constexpr const char* SExportCsvIsSideFile =
+    "Cannot export to \"%s\": the CSV file would be its own side file. Choose a name with another extension, such as .csv.";
+inline constexpr const char* SExportOverSource =
+    "Cannot export: \"%s\" is a file the loaded texts are read from, and the export would replace it. Choose another name or folder.";
+inline constexpr const char* SExportOverForeign =
+    "Cannot export: the side file \"%s\" exists and was not written by this program, and the export would replace it. Choose another name or folder.";
+
+// Packing: an output name taken by something that is not a file.
+inline constexpr const char* SPackNotRegularFile =
+    "Cannot pack \"%s\": the output folder holds a folder, link, pipe or device of that name. Remove it or choose another output folder.";
+
 // Per-file scan states as shown and exported.
 inline constexpr const char* SErrRead = "#ReadError#";
 inline constexpr const char* SErrEmpty = "#FileEmpty#";
@@ -67,7 +79,7 @@ inline constexpr const char* SCharRanges = "Char Ranges";
 // Replaces each "%s" of Template by the next argument.
 std::string Format(const char* Template, std::initializer_list<std::string> Args);
 
-inline constexpr int OptionCount = 34;
+inline constexpr int OptionCount = 35;
 inline constexpr int OptionGroupCount = 5;
 
 // Display names of the options by ordinal; empty for options without a description.

@@ -99,7 +99,8 @@ TEST_F(Export, SideFileAndIndexColumnInUtf16) {
     TBytes Expected = Hex("51 58 42 44 01 00 10 00 00 00 E9 FD 44 4E 00 00"); // 65001, step 4, size 4, align 4
     Append(Expected, Hex("AA BB CC DD EE EE EE EE 01 02"));
     EXPECT_EQ(Side, Expected);
-    EXPECT_FALSE(fs::exists(Dir / "t.csv.~" + std::to_string(::getpid()) + ".tmp"));
+    for (const auto& Entry : fs::directory_iterator(Dir.Path()))
+        EXPECT_EQ(Entry.path().filename().string().find(".~"), std::string::npos) << "temporary file left: " << Entry.path();
 }
 
 TEST_F(Export, InlineBytesWithoutSideFile) {

@@ -200,3 +200,34 @@ TEST(Variant, ComparisonAndConversion) {
     EXPECT_TRUE(TQXVariant(2).AsBool());
     EXPECT_EQ(TQXVariant(false).AsString(), "False");
 }
+
+// An option of our own beyond the original table: listed with the CSV export options, stored
+// under its own key, and absent from configurations written before it existed.
+TEST(Options, QuoteTextsIsAnExportOptionThatOlderConfigurationsLack) {
+    const TQXOptionInfo& Info = OptionInfos()[qxoCsvQuoteTexts];
+    EXPECT_EQ(Info.Name, "Quote Texts");
+    EXPECT_EQ(Info.ValueType, otBool);
+    EXPECT_EQ(TQXOptionData::GetOptionGroup(qxoCsvQuoteTexts), qxoCsvExport);
+    EXPECT_STREQ(OptionXmlKeys[qxoCsvQuoteTexts], "CsvQuoteTexts");
+
+    TQXOptionData Data;
+    EXPECT_FALSE(Data.Bool(qxoCsvQuoteTexts)) << "off by default";
+    EXPECT_TRUE(Data.GetActiveOptions().Contains(qxoCsvQuoteTexts));
+
+    pugi::xml_document Doc;
+    pugi::xml_node Old = Doc.append_child("Preset");
+    Old.append_attribute("CsvEscSeq") = "-1"; // a preset stored before the option existed
+    Data.LoadFromXmlNode(Old, true);
+    EXPECT_FALSE(Data.Bool(qxoCsvQuoteTexts));
+    EXPECT_TRUE(Data.Bool(qxoCsvEscSeq));
+    EXPECT_FALSE(Data.SaveList().Contains(qxoCsvQuoteTexts));
+
+    Data.SetValue(qxoCsvQuoteTexts, true);
+    pugi::xml_node New = Doc.append_child("Preset");
+    Data.SaveToXmlNode(New, true);
+    EXPECT_STREQ(New.attribute("CsvQuoteTexts").value(), "-1");
+    TQXOptionData Loaded;
+    Loaded.LoadFromXmlNode(New, true);
+    EXPECT_TRUE(Loaded.Bool(qxoCsvQuoteTexts));
+    EXPECT_TRUE(Loaded.SaveList().Contains(qxoCsvQuoteTexts));
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "TestUtil.h"
 #include "strings/uStrings.h"
@@ -152,4 +153,61 @@ TEST_F(PackFiles, RawChunksFromSideFilesAndMissingSources) {
     fs::remove(Dir / "in/a.dat");
     Second.Offset = 8;
     EXPECT_THROW(List->SaveToBin(Dir / "out2"), std::system_error);
+}
+
+TEST_F(PackFiles, OutputNamedLikeAFifoOrFolderIsRefusedWithoutBlocking) {
+    for (const char* Kind : {"fifo", "folder"}) {
+        SCOPED_TRACE(Kind);
+        fs::remove_all(Dir / "out");
+        fs::create_directories(Dir / "out/sub");
+        if (Kind == std::string("fifo"))
+            ASSERT_EQ(::mkfifo((Dir / "out/sub/b.dat").c_str(), 0600), 0);
+        else
+            fs::create_directories(Dir / "out/sub/b.dat");
+        try {
+            List->SaveToBin(Dir / "out");
+            ADD_FAILURE() << "packed over a file that is not a regular one";
+        } catch (const EQuorixError& E) {
+            EXPECT_NE(std::string(E.what()).find("sub/b.dat"), std::string::npos) << E.what();
+        }
+        EXPECT_FALSE(fs::exists(Dir / "out/a.dat")) << "refused before the first file is written";
+    }
+    // The stream itself never waits for a reader, nor writes into anything but a regular file.
+    EXPECT_THROW(TQXOutputFile(Dir / "out/sub/b.dat"), std::system_error);
+    fs::remove_all(Dir / "out/sub/b.dat");
+    ASSERT_EQ(::mkfifo((Dir / "out/sub/b.dat").c_str(), 0600), 0);
+    EXPECT_THROW(TQXOutputFile(Dir / "out/sub/b.dat"), std::system_error);
+    EXPECT_THROW(TQXOutputFile(Dir / "out/sub/b.dat", TQXOutputFile::Append), std::system_error);
+}
+
+// An imported store: the CSV file and its side file are sources too, used by an item or not.
+TEST(PackImported, OutputFolderHoldingTheCsvOrItsSideFileIsRefused) {
+    for (bool ExtBin : {false, true}) {
+        SCOPED_TRACE(ExtBin ? "side file" : "inline");
+        TTempDir Dir;
+        auto List = NewList(Dir);
+        List->Options().SetValue(qxoCsvEncod, 65001);
+        List->Options().SetValue(qxoCsvExtBin, ExtBin);
+        // The data files are named like the CSV and its side file, so the CSV names itself as a record.
+        TBytes Data = Hex("05 00 00 00");
+        Append(Data, "Hello");
+        Append(Data, Hex("00 00 00"));
+        WriteFile(Dir / "src/t.csv", Data);
+        WriteFile(Dir / "src/t.bin", Data);
+        List->ScanPath(Dir / "src/", false);
+        List->SaveToCsv(Dir / "t.csv");
+        List->LoadFromCsv(Dir / "t.csv", false);
+        ASSERT_EQ(List->Count(), 2);
+        const TBytes Csv = ReadFile(Dir / "t.csv");
+        try {
+            List->SaveToBin(Dir.Path().string());
+            ADD_FAILURE() << "packed into the CSV file's own folder";
+        } catch (const EQuorixError& E) {
+            EXPECT_NE(std::string(E.what()).find(Dir / "t."), std::string::npos) << E.what();
+        }
+        EXPECT_EQ(ReadFile(Dir / "t.csv"), Csv);
+        List->SaveToBin(Dir / "out");
+        EXPECT_EQ(ReadFile(Dir / "out/t.csv"), Data);
+        EXPECT_EQ(ReadFile(Dir / "out/t.bin"), Data);
+    }
 }
