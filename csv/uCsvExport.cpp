@@ -372,6 +372,12 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
             Cell += "L:";
             Cell += UIntToHex(uint64_t(Row.SideLength), 2);
         }
+        // The number of text cells of a row that may be padded: its empty last texts are texts.
+        if (FMultiCol && Row.CountField == NoCount && Width - (FIndexCol ? 2 : 1) > 1) {
+            if (!Cell.empty()) Cell += '|';
+            Cell += "S:";
+            Cell += std::to_string(Row.CellCount);
+        }
         if (Row.InlineSize) {
             if (!Cell.empty()) Cell += '|';
             Cell.append(FInline, Row.InlineStart, Row.InlineSize);

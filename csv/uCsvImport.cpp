@@ -143,11 +143,16 @@ private:
         T.BinFileIndex = BinFileIndex;
         return T;
     }
+    // The number of text cells a row's raw cell records (0 when none).
+    static int DeclaredCells(const TRawCell& Raw) {
+        int64_t Count;
+        return Raw.Assigned[rkS] && TryStrToInt64(Raw.Value[rkS], Count) && Count > 0 && Count <= INT32_MAX ? int(Count) : 0;
+    }
     int RegisterSideFile(const std::string& Name);
     int RegisterSideFilePath(const std::string& FullName);
     void Apply(const TRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
-    void ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells);
+    void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
     void OffsetPass(const TQXData& Record);
     void SideFilePass(const TQXData& Record);
 
@@ -205,20 +210,20 @@ void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detec
     FTmp->Write(B.data() + Begin, size_t(End - Begin));
 }
 
-void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells) {
+void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots) {
+    const TCsvStrings::TRow& Cells = FTable.GetRow(Row);
+    const int End = std::min(LastTextCol + 1, int(Cells.size())); // cells beyond a row's end are empty
     if (Array) { // row by row here; the group's end puts the cells into their column-major slots
-        for (int t = 0; t < C && FirstTextCol + t <= LastTextCol; ++t)
-            Slots[size_t((R - 1) * C + t)] = Cell(Row, FirstTextCol + t);
+        for (int t = 0; t < C && FirstTextCol + t < End; ++t) Slots[size_t((R - 1) * C + t)] = Cells[size_t(FirstTextCol + t)];
         return;
     }
-    int Read = 0;
-    for (int Col = FirstTextCol; Col <= LastTextCol; ++Col) {
-        const std::string& Text = Cell(Row, Col);
-        if (Col > FirstTextCol && Text.empty()) break;
-        Slots[size_t(Col - FirstTextCol)] += Text;
-        ++Read;
-    }
-    MaxCells = std::max(MaxCells, Read);
+    // Every cell up to the count the export recorded is a text, empty or not; without one (an
+    // older CSV), trailing empty cells cannot be told from padding and end the row.
+    int Count = std::max(1, std::min(Declared, TextCols));
+    for (int Col = FirstTextCol; Col < End; ++Col)
+        if (!Cells[size_t(Col)].empty()) Count = std::max(Count, Col - FirstTextCol + 1);
+    if (Slots.size() < size_t(Count)) Slots.resize(size_t(Count));
+    for (int t = 0; t < Count && FirstTextCol + t < End; ++t) Slots[size_t(t)] += Cells[size_t(FirstTextCol + t)];
 }
 
 // Blocks without an explicit offset follow one another in their source.
@@ -385,11 +390,9 @@ void TQXCsvImport::Run() {
                 C = int(CountValue);
                 Current.MultiCount = C;
                 Slots.resize(size_t(C));
-            } else {
-                Slots.resize(size_t(TextCols));
             }
-            int R = 1, MaxCells = 0;
-            ReadRow(i, Array, C, R, Slots, MaxCells);
+            int R = 1;
+            ReadRow(i, Array, C, R, DeclaredCells(Raw), Slots);
             auto Gather = [&](const TRawCell& Cellv) {
                 if (!Cellv.Assigned[rkInline]) return;
                 std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
@@ -405,12 +408,10 @@ void TQXCsvImport::Run() {
                     ++R;
                     Slots.resize(size_t(C * R));
                 }
-                ReadRow(i, Array, C, R, Slots, MaxCells);
+                ReadRow(i, Array, C, R, DeclaredCells(Raw), Slots);
                 Gather(Raw);
             }
-            if (!Array) {
-                Slots.resize(size_t(std::max(MaxCells, 0)));
-            } else if (R > 1) { // slot t * R + r holds the cell of column t in row r
+            if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
                 std::vector<std::string> ByColumn(Slots.size());
                 for (int r = 0; r < R; ++r)
                     for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
@@ -418,7 +419,9 @@ void TQXCsvImport::Run() {
             }
             if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
             for (std::string& Slot : Slots) {
-                if (Slot.empty()) {
+                // An empty cell of an array is an empty length field (the export writes them so);
+                // elsewhere it is an empty text, which keeps its own length field.
+                if (Slot.empty() && Array) {
                     ++Current.LeadNull;
                     continue;
                 }
@@ -431,8 +434,8 @@ void TQXCsvImport::Run() {
             if (Current.LeadNull > 0) {
                 const bool HoldsData = Current.Length > 0 || Current.Offset != -1 || Current.MultiCount > 0;
                 if (HoldsData || !HasItems) {
-                    // The last empty cell is an emptied text: an item with an empty string keeps
-                    // the raw data of its row (and the order of the empty fields) in its place.
+                    // An array of empty fields only: an item with an empty string keeps the raw
+                    // data of its row (and the order of the empty fields) in its place.
                     --Current.LeadNull;
                     int16_t Bin = Current.BinFileIndex;
                     Items.Add(std::move(Current));

@@ -134,9 +134,9 @@ TEST_F(Export, MultiColumnRowsAndArrayBlocks) {
     Scan();
     ASSERT_EQ(List->GetTextData(1, 2).MultiCount, 2);
     List->SaveToCsv(Dir / "t.csv");
-    EXPECT_EQ(Rows(Dir / "t.csv"), (TRows{{"a.dat", "Hello", "", "L:04", ""},
-                                          {"a.dat", "Worl", "", "L:04", "L:02"},
-                                          {"b.dat", "One", "Two", "", ""},
+    EXPECT_EQ(Rows(Dir / "t.csv"), (TRows{{"a.dat", "Hello", "", "L:04|S:1", ""},
+                                          {"a.dat", "Worl", "", "L:04|S:1", "L:02"},
+                                          {"b.dat", "One", "Two", "S:2", ""},
                                           {"b.dat", "s1", "s3", "C:2|L:04", ""},
                                           {"", "s2", "s4", "C", ""}}));
     TBytes Side = ReadFile(Dir / "t.bin");
@@ -154,7 +154,7 @@ TEST_F(Export, MultiColumnRowsAndArrayBlocks) {
 
     List->Options().SetValue(qxoCsvMultiColLen, false); // no array detection: one row per run
     List->SaveToCsv(Dir / "t.csv");
-    EXPECT_EQ(Rows(Dir / "t.csv")[3], (std::vector<std::string>{"b.dat", "s1", "s2", "s3", "s4", "L:08", "L:01"}));
+    EXPECT_EQ(Rows(Dir / "t.csv")[3], (std::vector<std::string>{"b.dat", "s1", "s2", "s3", "s4", "L:08|S:4", "L:01"}));
 }
 
 TEST_F(Export, LayoutOfCellsThatNeedQuotesOrEscapes) {

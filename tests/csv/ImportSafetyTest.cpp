@@ -1,0 +1,130 @@
+// CSV import that never drops or misplaces data: empty cells, numeric file names, cut or edited
+// CSV files, malformed raw cells, hostile side files and the usual mistakes of a spreadsheet.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "TestUtil.h"
+#include "csv/uCsv.h"
+#include "strings/uStrings.h"
+
+using namespace QXTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+TBytes StringField(const std::string& Text) { // a 4-byte length, the text, zero padding to 4
+    TBytes B = {uint8_t(Text.size()), 0, 0, 0};
+    Append(B, Text);
+    while (B.size() % 4) B.push_back(0);
+    return B;
+}
+
+TBytes Concat(std::initializer_list<TBytes> Parts) {
+    TBytes B;
+    for (const TBytes& P : Parts) Append(B, P);
+    return B;
+}
+
+struct TLayout {
+    bool ExtBin, MultiCol, IndexCol;
+};
+
+std::string Describe(const TLayout& C) {
+    return std::string(C.ExtBin ? "side" : "inline") + (C.MultiCol ? " multicol" : "") + (C.IndexCol ? " index" : "");
+}
+
+void Configure(TQXList& List, const TLayout& C) {
+    List.Options().SetValue(qxoCsvExtBin, C.ExtBin);
+    List.Options().SetValue(qxoCsvMultiCol, C.MultiCol);
+    List.Options().SetValue(qxoCsvIndexCol, C.IndexCol);
+}
+
+// Scans Dir/in, lets Edit change the store, packs it directly into Dir/direct, exports it to
+// Dir/t.csv, imports that into a fresh store and packs it into Dir/t_new.
+class TRoundTrip {
+public:
+    TRoundTrip(const TTempDir& Dir, const TLayout& C, const std::function<void(TQXList&)>& Edit = {})
+        : FDir(Dir), FLayout(C) {
+        Source = NewList(Dir);
+        Configure(*Source, C);
+        Source->ScanPath(Dir / "in/", false);
+        if (Edit) Edit(*Source);
+        Source->SaveToBin(Dir / "direct");
+        Source->SaveToCsv(Dir / "t.csv");
+    }
+    // Imports Csv into a fresh store; the message of a refusal, else "".
+    std::string Import(const std::string& Csv) {
+        Target = NewList(FDir);
+        Configure(*Target, FLayout);
+        try {
+            Target->LoadFromCsv(Csv, false);
+        } catch (const std::exception& E) {
+            return E.what();
+        }
+        return "";
+    }
+    // Every file packed from the imported store equals the directly packed one.
+    void ExpectSameFiles() {
+        fs::remove_all(FDir / "t_new");
+        Target->SaveToBin(FDir / "t_new");
+        ASSERT_EQ(Target->Count(), Source->Count());
+        for (int f = 0; f < Source->Count(); ++f) {
+            std::string Name = Source->GetShortFileName(f);
+            EXPECT_EQ(Target->GetShortFileName(f), Name);
+            EXPECT_EQ(ReadFile(FDir / ("t_new/" + Name)), ReadFile(FDir / ("direct/" + Name))) << Name;
+        }
+    }
+    std::unique_ptr<TQXList> Source, Target;
+
+private:
+    const TTempDir& FDir;
+    TLayout FLayout;
+};
+
+// The cells of a CSV written with the default delimiter and encoding.
+TCsvStrings LoadTable(const std::string& Name) {
+    TCsvStrings Table(U'\t', U'"', false);
+    Table.LoadFromFile(Name, 1200);
+    return Table;
+}
+
+} // namespace
+
+TEST(ImportSafety, EmptyTextsInMultiColumnRowsKeepTheirPlaceAndLengthField) {
+    // Rows of three adjacent texts; one row of a single text, so that shorter rows are padded.
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("AA BB CC DD"), StringField("One"), StringField("Two"), StringField("Six"),
+                                        Hex("EE EE EE EE"), StringField("Ten"), StringField("Red"), StringField("Tan"),
+                                        Hex("11 11 11 11"), StringField("Fix"), StringField("Box"), StringField("Cat"),
+                                        Hex("22 22 22 22"), StringField("Lone"), Hex("33 33 33 33"),
+                                        StringField("Pair"), StringField("Last"), Hex("01 02")}));
+    WriteFile(Dir / "in/b.dat", Concat({StringField("Solo"), StringField("Duo")}));
+    for (bool ExtBin : {true, false}) {
+        SCOPED_TRACE(ExtBin ? "side file" : "inline");
+        TRoundTrip Trip(Dir, {ExtBin, true, false}, [](TQXList& L) {
+            L.GetTextData(0, 0).Value = ""; // first of its row
+            L.GetTextData(0, 4).Value = ""; // middle
+            L.GetTextData(0, 8).Value = ""; // last
+            L.GetTextData(0, 10).Value = ""; // last of a row shorter than the table
+            L.GetTextData(1, 1).Value = "";  // last of the last file
+        });
+        ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+        Trip.ExpectSameFiles();
+        EXPECT_EQ(ReadFile(Dir / "t_new/a.dat").size(), ReadFile(Dir / "in/a.dat").size() - 4 * 4);
+    }
+    // A CSV of an earlier export (no cell counts): an empty text inside a row does not end it.
+    TRoundTrip Old(Dir, {true, true, false}, [](TQXList& L) { L.GetTextData(0, 4).Value = ""; });
+    TCsvStrings Table = LoadTable(Dir / "t.csv");
+    for (int r = 0; r < Table.RowCount(); ++r) {
+        std::string Raw = Table.GetCell(r, 4);
+        size_t At = Raw.find("S:");
+        if (At != std::string::npos) Raw.erase(At == 0 ? 0 : At - 1); // the last field with a side file
+        Table.PutCell(r, 4, Raw);
+    }
+    Table.SaveToFile(Dir / "t.csv", 1200);
+    ASSERT_EQ(LoadTable(Dir / "t.csv").GetCell(0, 4), "L:04");
+    ASSERT_EQ(Old.Import(Dir / "t.csv"), "");
+    Old.ExpectSameFiles();
+}
