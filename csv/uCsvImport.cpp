@@ -6,6 +6,8 @@
 #include <set>
 
 #include "csv/uCsv.h"
+#include "csv/uCsvLayout.h"
+#include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
 #include "engine/uHex.h"
 #include "engine/uQuorix.h"
@@ -14,54 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-enum TRawKind { rkO, rkJ, rkC, rkL, rkF, rkS, rkInline, rkCount };
-
-// One parsed raw-data cell: a value per field kind, and whether the kind was given.
-struct TRawCell {
-    std::string Value[rkCount];
-    bool Assigned[rkCount] = {};
-    bool Any() const {
-        for (bool A : Assigned)
-            if (A) return true;
-        return false;
-    }
-};
-
-TRawCell ParseRawCell(std::string_view Cell) {
-    static const std::string_view Kinds = "OJCLFS";
-    TRawCell R;
-    size_t i = 0;
-    while (i < Cell.size()) {
-        size_t End = Cell.find_first_of(":|", i);
-        std::string_view Word = Cell.substr(i, End == std::string_view::npos ? std::string_view::npos : End - i);
-        size_t Kind = Word.size() == 1 ? Kinds.find(Word[0]) : std::string_view::npos;
-        if (Kind != std::string_view::npos) {
-            if (End == std::string_view::npos || Cell[End] == '|') {
-                if (!R.Assigned[Kind]) R.Assigned[Kind] = true;
-                i = End == std::string_view::npos ? Cell.size() : End + 1;
-                continue;
-            }
-            size_t ValueEnd = Cell.find('|', End + 1); // a ':' inside a value belongs to it
-            std::string_view Value = Cell.substr(End + 1, ValueEnd == std::string_view::npos ? std::string_view::npos
-                                                                                            : ValueEnd - End - 1);
-            if (!R.Assigned[Kind]) {
-                R.Value[Kind] = Value;
-                R.Assigned[Kind] = true;
-            }
-            i = ValueEnd == std::string_view::npos ? Cell.size() : ValueEnd + 1;
-            continue;
-        }
-        size_t WordEnd = Cell.find('|', i);
-        if (Word.substr(0, 2) == "0x" && !R.Assigned[rkInline]) {
-            R.Value[rkInline] = Cell.substr(i, WordEnd == std::string_view::npos ? std::string_view::npos : WordEnd - i);
-            R.Assigned[rkInline] = true;
-        }
-        i = WordEnd == std::string_view::npos ? Cell.size() : WordEnd + 1;
-    }
-    return R;
-}
-
 
 // A file name from a CSV is only accepted as a relative path that stays inside the output folder.
 bool ValidRelativeName(const std::string& Name) {
@@ -143,14 +97,9 @@ private:
         T.BinFileIndex = BinFileIndex;
         return T;
     }
-    // The number of text cells a row's raw cell records (0 when none).
-    static int DeclaredCells(const TRawCell& Raw) {
-        int64_t Count;
-        return Raw.Assigned[rkS] && TryStrToInt64(Raw.Value[rkS], Count) && Count > 0 && Count <= INT32_MAX ? int(Count) : 0;
-    }
     int RegisterSideFile(const std::string& Name);
     int RegisterSideFilePath(const std::string& FullName);
-    void Apply(const TRawCell& Raw, TQXText& Item, int Row);
+    void Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
     void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
     void OffsetPass(const TQXData& Record);
@@ -183,7 +132,7 @@ int TQXCsvImport::RegisterSideFilePath(const std::string& Full) {
     return Slot;
 }
 
-void TQXCsvImport::Apply(const TRawCell& Raw, TQXText& Item, int Row) {
+void TQXCsvImport::Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row) {
     if (Raw.Assigned[rkF]) Item.BinFileIndex = int16_t(RegisterSideFile(Raw.Value[rkF]));
     else if (Raw.Assigned[rkO] || Raw.Assigned[rkL]) Item.BinFileIndex = int16_t(FSideSlot);
     uint64_t V;
@@ -305,50 +254,12 @@ void TQXCsvImport::Run() {
         FRunning.resize(L.BinFiles().size(), 0);
     }
 
-    // The index column: every cell of column 0 an integer; rows go back into index order.
     const int Rows = FTable.Count();
-    bool Indexed = true;
-    int64_t Number;
-    for (int r = 0; r < Rows && Indexed; ++r) Indexed = TryStrToInt64(Cell(r, 0), Number);
-    if (Indexed) {
-        FirstTextCol = 2;
-        FTable.CustomSort(0, [](const TCsvStrings& T, int Column, int A, int B) {
-            const std::string& CA = T.GetRow(A).size() > size_t(Column) ? T.GetRow(A)[size_t(Column)] : std::string();
-            const std::string& CB = T.GetRow(B).size() > size_t(Column) ? T.GetRow(B)[size_t(Column)] : std::string();
-            int64_t X, Y;
-            if (TryStrToInt64(CA, X) && TryStrToInt64(CB, Y)) return X < Y ? -1 : X > Y ? 1 : 0;
-            return CA.compare(CB) < 0 ? -1 : CA == CB ? 0 : 1;
-        });
-    }
-
-    // The raw column: the first column from the right whose cells are not all raw-data cells.
-    const int Width = FTable.ColCount();
-    int c = Width - 1;
-    for (int Row = 0; c >= 0;) {
-        while (Row < Rows) {
-            const std::string& Text = Cell(Row, c);
-            if (Text.empty()) ++Row;
-            else if (ParseRawCell(Text).Any()) {
-                if (--c < 0) break;
-            } else {
-                break;
-            }
-        }
-        if (Row == Rows && Width - c < 3 && c >= 0) {
-            Row = 0;
-            --c;
-            continue;
-        }
-        break;
-    }
-    LastTextCol = c;
-    TextCols = LastTextCol - FirstTextCol + 1;
-    if (TextCols < 1) {
-        if (Width - LastTextCol - 1 <= 2) throw EQuorixError(QXStrings::SCsvInvalid);
-        // Texts that look like raw cells everywhere: the raw and tail columns are the last two.
-        TextCols = Width - LastTextCol - 3;
-        LastTextCol = FirstTextCol + TextCols - 1;
-    }
+    const TQXCsvLayout Layout = TQXCsvLayout::Detect(FTable);
+    if (Layout.Indexed) SortByIndexColumn(FTable);
+    FirstTextCol = Layout.FirstTextCol;
+    LastTextCol = Layout.LastTextCol;
+    TextCols = Layout.TextCols;
     const int RawCol = LastTextCol + 1, TailCol = LastTextCol + 2;
 
     if (L.OnStartProgress) L.OnStartProgress(Rows);
@@ -365,7 +276,7 @@ void TQXCsvImport::Run() {
 
     std::set<std::string> Seen;
     int i = 0;
-    TRawCell Raw = ParseRawCell(Cell(0, RawCol));
+    TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Cell(0, RawCol));
     const bool EscSeq = L.Options().Bool(qxoCsvEscSeq);
     while (i < Sentinel) {
         TQXData Record(Cell(i, FirstTextCol - 1), uint32_t(Items.Count()), 0, qxeNone);
@@ -392,8 +303,8 @@ void TQXCsvImport::Run() {
                 Slots.resize(size_t(C));
             }
             int R = 1;
-            ReadRow(i, Array, C, R, DeclaredCells(Raw), Slots);
-            auto Gather = [&](const TRawCell& Cellv) {
+            ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
+            auto Gather = [&](const TQXCsvRawCell& Cellv) {
                 if (!Cellv.Assigned[rkInline]) return;
                 std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
                 Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
@@ -402,13 +313,13 @@ void TQXCsvImport::Run() {
             for (;;) {
                 ++i;
                 Step();
-                Raw = ParseRawCell(Cell(i, RawCol));
+                Raw = TQXCsvRawCell::Parse(Cell(i, RawCol));
                 if (i >= Sentinel || !Cell(i, FirstTextCol - 1).empty()) break;
                 if (Array && Raw.Assigned[rkC]) {
                     ++R;
                     Slots.resize(size_t(C * R));
                 }
-                ReadRow(i, Array, C, R, DeclaredCells(Raw), Slots);
+                ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
                 Gather(Raw);
             }
             if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
@@ -452,11 +363,11 @@ void TQXCsvImport::Run() {
         // The file ends: the current item becomes its tail.
         Current.Value = TQXString();
         Current.LeadNull = Current.MultiCount = 0;
-        TRawCell Tail = ParseRawCell(Cell(j, TailCol));
+        TQXCsvRawCell Tail = TQXCsvRawCell::Parse(Cell(j, TailCol));
         Apply(Tail, Current, j);
         std::vector<uint8_t> Gathered;
         for (int r = j; r < i; ++r) {
-            TRawCell T = r == j ? Tail : ParseRawCell(Cell(r, TailCol));
+            TQXCsvRawCell T = r == j ? Tail : TQXCsvRawCell::Parse(Cell(r, TailCol));
             if (T.Assigned[rkInline]) {
                 std::vector<uint8_t> Bytes = HexStrToBytes(T.Value[rkInline], "0x");
                 Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());

@@ -128,3 +128,40 @@ TEST(ImportSafety, EmptyTextsInMultiColumnRowsKeepTheirPlaceAndLengthField) {
     ASSERT_EQ(Old.Import(Dir / "t.csv"), "");
     Old.ExpectSameFiles();
 }
+
+TEST(ImportSafety, NumericFileNamesAreNotAnIndexColumn) {
+    // Files named by numbers: with leading zeros and several texts each, and plain numbers with a
+    // single text each (every name then appears once, as an index would).
+    const std::vector<std::vector<std::pair<std::string, TBytes>>> Folders = {
+        {{"0001", Concat({Hex("AA AA AA AA"), StringField("One"), StringField("Two"), Hex("BB BB BB BB"),
+                          StringField("Three"), Hex("01")})},
+         {"0002", Concat({StringField("Four"), Hex("02 02")})}},
+        {{"7", Concat({Hex("AA AA AA AA"), StringField("Alpha"), StringField("Beta"), Hex("03")})},
+         {"12", Concat({StringField("Gamma"), StringField("Delta")})}},
+    };
+    for (const auto& Files : Folders) {
+        for (int Bits = 0; Bits < 8; ++Bits) {
+            TLayout C{bool(Bits & 1), bool(Bits & 2), bool(Bits & 4)};
+            SCOPED_TRACE(Files[0].first + ": " + Describe(C));
+            TTempDir Dir;
+            for (const auto& [Name, Bytes] : Files) WriteFile(Dir / ("in/" + Name), Bytes);
+            TRoundTrip Trip(Dir, C);
+            ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+            Trip.ExpectSameFiles();
+        }
+    }
+}
+
+TEST(ImportSafety, IndexColumnPutsShuffledRowsBack) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/0001", Concat({Hex("AA AA AA AA"), StringField("One"), Hex("BB BB BB BB"), StringField("Two"), Hex("01")}));
+    WriteFile(Dir / "in/0002", Concat({StringField("Three"), Hex("02 02")}));
+    TRoundTrip Trip(Dir, {false, false, true});
+    TCsvStrings Table = LoadTable(Dir / "t.csv");
+    ASSERT_EQ(Table.RowCount(), 3);
+    Table.Delete(0);
+    Table.AddRow(LoadTable(Dir / "t.csv").GetRow(0)); // row 1 now last
+    Table.SaveToFile(Dir / "t.csv", 1200);
+    ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+    Trip.ExpectSameFiles();
+}
