@@ -103,6 +103,7 @@ private:
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
     void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
     void OffsetPass(const TQXData& Record);
+    void CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells);
     void SideFilePass(const TQXData& Record);
 
     TQXList& L;
@@ -115,6 +116,11 @@ private:
     bool FExplicitOffsets = false; // an O field placed a block: blocks need not follow each other
     std::string FCsvFolder;
     int FirstTextCol = 1, LastTextCol = 0, TextCols = 0;
+    // Completeness markers: present in CSV files of newer exports; the cells the files so far
+    // declared, and the CSV's total.
+    bool FMarked = false;
+    uint64_t FMarkedCells = 0, FMarkedTotal = 0;
+    std::string FLastFileName; // as the CSV names it
 };
 
 int TQXCsvImport::RegisterSideFile(const std::string& Name) {
@@ -173,6 +179,22 @@ void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std:
         if (!Cells[size_t(Col)].empty()) Count = std::max(Count, Col - FirstTextCol + 1);
     if (Slots.size() < size_t(Count)) Slots.resize(size_t(Count));
     for (int t = 0; t < Count && FirstTextCol + t < End; ++t) Slots[size_t(t)] += Cells[size_t(FirstTextCol + t)];
+}
+
+// Each file's first row says which text cells it holds: rows lost from the file, or whole files
+// lost before it, show as a difference.
+void TQXCsvImport::CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells) {
+    uint64_t Before, Count, Total;
+    if (!FirstRaw.Completeness(Before, Count, Total))
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvFirstRowMissing, {FileName}));
+    if (FMarkedCells == 0) FMarkedTotal = Total;
+    if (Before != FMarkedCells || Total != FMarkedTotal)
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingBefore, {FileName}));
+    // More cells than declared are texts typed into padding cells: read as before.
+    if (Cells < Count)
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingIn,
+                                             {FileName, std::to_string(Cells), std::to_string(Count)}));
+    FMarkedCells = Before + Count;
 }
 
 // Blocks without an explicit offset follow one another in their source.
@@ -260,6 +282,23 @@ void TQXCsvImport::Run() {
     FirstTextCol = Layout.FirstTextCol;
     LastTextCol = Layout.LastTextCol;
     TextCols = Layout.TextCols;
+    // The rows of a file must be together; a file name met again after another file says where.
+    std::set<std::string> Seen;
+    const std::string* Previous = nullptr;
+    for (int r = 0; r < Rows; ++r) {
+        for (int Col : {Layout.RawCol(), Layout.TailCol()}) {
+            const std::string& Text = Cell(r, Col);
+            FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
+        }
+        const std::string& Name = Cell(r, FirstTextCol - 1);
+        if (Name.empty() || (Previous && Name == *Previous)) continue;
+        std::string Key = Name;
+        for (char& Ch : Key)
+            if (Ch == '\\') Ch = '/';
+        if (!Seen.insert(std::move(Key)).second)
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Name, std::to_string(r + 1)}));
+        Previous = &Name;
+    }
     const int RawCol = LastTextCol + 1, TailCol = LastTextCol + 2;
 
     if (L.OnStartProgress) L.OnStartProgress(Rows);
@@ -274,17 +313,13 @@ void TQXCsvImport::Run() {
         }
     };
 
-    std::set<std::string> Seen;
     int i = 0;
     TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Cell(0, RawCol));
     const bool EscSeq = L.Options().Bool(qxoCsvEscSeq);
     while (i < Sentinel) {
         TQXData Record(Cell(i, FirstTextCol - 1), uint32_t(Items.Count()), 0, qxeNone);
-        std::string SeenName = Record.FileName;
-        for (char& Ch : SeenName)
-            if (Ch == '\\') Ch = '/';
-        if (!Seen.insert(SeenName).second)
-            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Record.FileName, std::to_string(i + 1)}));
+        const TQXCsvRawCell FirstRaw = Raw;
+        uint64_t FileCells = 0;
         TQXText Current = NewItem(0);
         bool HasItems = false;
         int j;
@@ -329,6 +364,7 @@ void TQXCsvImport::Run() {
                 Slots = std::move(ByColumn);
             }
             if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
+            FileCells += Slots.size();
             for (std::string& Slot : Slots) {
                 // An empty cell of an array is an empty length field (the export writes them so);
                 // elsewhere it is an empty text, which keeps its own length field.
@@ -377,6 +413,8 @@ void TQXCsvImport::Run() {
         Record.FStopIndex = uint32_t(Items.Count());
         Items.Add(std::move(Current));
         // The offsets advance also for a refused record: the files after it read their own blocks.
+        if (FMarked) CheckComplete(FirstRaw, Record.FileName, FileCells);
+        FLastFileName = Record.FileName;
         OffsetPass(Record);
         if (!ValidRelativeName(Record.FileName)) {
             Record.Error = qxeIncorectName;
@@ -391,6 +429,8 @@ void TQXCsvImport::Run() {
         L.AddRecord(std::move(Record));
     }
     if (Steps && L.OnProgress) L.OnProgress(Steps);
+    if (FMarked && FMarkedCells != FMarkedTotal)
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingAfter, {FLastFileName}));
     // Blocks of the side file follow one another: one left over means lost rows (a truncated or
     // cut CSV), whose data would silently be missing from the packed files.
     if (!FExplicitOffsets && size_t(FSideSlot) < FRunning.size() && FRunning[size_t(FSideSlot)] > 0) {

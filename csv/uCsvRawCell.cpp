@@ -48,3 +48,18 @@ int TQXCsvRawCell::DeclaredCells() const {
     int64_t Count;
     return Assigned[rkS] && TryStrToInt64(Value[rkS], Count) && Count > 0 && Count <= INT32_MAX ? int(Count) : 0;
 }
+
+bool TQXCsvRawCell::Completeness(uint64_t& Before, uint64_t& Count, uint64_t& Total) const {
+    if (!Assigned[rkJ]) return false;
+    uint64_t* Parts[3] = {&Before, &Count, &Total};
+    std::string_view Text = Value[rkJ];
+    for (int p = 0; p < 3; ++p) {
+        size_t End = p < 2 ? Text.find('/') : Text.size();
+        if (End == std::string_view::npos) return false;
+        int64_t Number;
+        if (!TryStrToInt64(Text.substr(0, End), Number) || Number < 0) return false;
+        *Parts[p] = uint64_t(Number);
+        Text.remove_prefix(p < 2 ? End + 1 : End);
+    }
+    return Before + Count <= Total;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // The raw-data cell of a CSV row: fields joined by "|", each a kind letter with an optional
 // ":" and value (O, J, C, L, F, S) or inline bytes starting with "0x".
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,4 +17,7 @@ struct TQXCsvRawCell {
     bool Any() const;
     // The number of text cells the row declares (its S field), 0 when none or not a count.
     int DeclaredCells() const;
+    // The completeness marker (J field "before/count/total": text cells of the files before this
+    // one, of this file and of the whole CSV); false when there is none or it does not parse.
+    bool Completeness(uint64_t& Before, uint64_t& Count, uint64_t& Total) const;
 };

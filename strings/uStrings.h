@@ -45,6 +45,14 @@ inline constexpr const char* SSideFileUnused =
     "The CSV file accounts for %s bytes of its side file \"%s\", which holds %s: rows are missing or were deleted.";
 inline constexpr const char* SSideFileShort =
     "The side file \"%s\" is too short: the CSV file names its bytes %s to %s, but it holds %s bytes.";
+inline constexpr const char* SCsvRowsMissingIn =
+    "The CSV file is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
+inline constexpr const char* SCsvFirstRowMissing =
+    "The CSV file is incomplete: rows are missing from file \"%s\" (its first row is gone). Rows were deleted or moved, or the file was cut short.";
+inline constexpr const char* SCsvRowsMissingBefore =
+    "The CSV file is incomplete: rows are missing before file \"%s\". Rows were deleted or moved.";
+inline constexpr const char* SCsvRowsMissingAfter =
+    "The CSV file is incomplete: rows are missing after file \"%s\". Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 
 // Per-file scan states as shown and exported.
 inline constexpr const char* SErrRead = "#ReadError#";

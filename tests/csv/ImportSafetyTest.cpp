@@ -107,7 +107,7 @@ TEST(ImportSafety, EmptyTextsInMultiColumnRowsKeepTheirPlaceAndLengthField) {
             L.GetTextData(0, 0).Value = ""; // first of its row
             L.GetTextData(0, 4).Value = ""; // middle
             L.GetTextData(0, 8).Value = ""; // last
-            L.GetTextData(0, 10).Value = ""; // last of a row shorter than the table
+            L.GetTextData(0, 11).Value = ""; // last of a row shorter than the table
             L.GetTextData(1, 1).Value = "";  // last of the last file
         });
         ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
@@ -124,7 +124,7 @@ TEST(ImportSafety, EmptyTextsInMultiColumnRowsKeepTheirPlaceAndLengthField) {
         Table.PutCell(r, 4, Raw);
     }
     Table.SaveToFile(Dir / "t.csv", 1200);
-    ASSERT_EQ(LoadTable(Dir / "t.csv").GetCell(0, 4), "L:04");
+    ASSERT_EQ(LoadTable(Dir / "t.csv").GetCell(0, 4).find("S:"), std::string::npos);
     ASSERT_EQ(Old.Import(Dir / "t.csv"), "");
     Old.ExpectSameFiles();
 }
@@ -164,4 +164,75 @@ TEST(ImportSafety, IndexColumnPutsShuffledRowsBack) {
     Table.SaveToFile(Dir / "t.csv", 1200);
     ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
     Trip.ExpectSameFiles();
+}
+
+namespace {
+
+// Removes every field of Kind from the cells of Column of a CSV.
+void DropRawField(const std::string& Csv, int Column, char Kind) {
+    TCsvStrings Table = LoadTable(Csv);
+    for (int r = 0; r < Table.RowCount(); ++r) {
+        std::string Cell = Table.GetCell(r, Column), Kept;
+        for (size_t At = 0; At <= Cell.size();) {
+            size_t End = std::min(Cell.find('|', At), Cell.size());
+            std::string Field = Cell.substr(At, End - At);
+            if (!Field.empty() && !(Field[0] == Kind && (Field.size() == 1 || Field[1] == ':')))
+                Kept += (Kept.empty() ? "" : "|") + Field;
+            At = End + 1;
+        }
+        Table.PutCell(r, Column, Kept);
+    }
+    Table.SaveToFile(Csv, 1200);
+}
+
+} // namespace
+
+TEST(ImportSafety, CsvWithRowsCutOrDeletedIsRefusedNamingTheFile) {
+    // Raw bytes before every text: one row per text in either mode.
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("A1 A1 A1 A1"), StringField("One"), Hex("A2 A2 A2 A2"), StringField("Two"),
+                                        Hex("A3 A3 A3 A3"), StringField("Three"), Hex("0A")}));
+    WriteFile(Dir / "in/b.dat", Concat({Hex("B1 B1 B1 B1"), StringField("Four"), Hex("B2 B2 B2 B2"), StringField("Five")}));
+    WriteFile(Dir / "in/c.dat", Concat({Hex("C1 C1 C1 C1"), StringField("Six"), Hex("0C 0C")}));
+    struct TCut {
+        const char* Name;
+        std::vector<int> DeletedRows; // of a1 a2 a3 b1 b2 c1
+        const char* Message;
+    };
+    const std::vector<TCut> Cuts = {
+        {"last rows cut", {4, 5}, "rows are missing from file \"b.dat\""},
+        {"cut after a whole file", {5}, "rows are missing after file \"b.dat\""},
+        {"middle row deleted", {1}, "rows are missing from file \"a.dat\""},
+        {"first row of a file deleted", {3}, "rows are missing from file \"b.dat\""},
+        {"whole file deleted", {3, 4}, "rows are missing before file \"c.dat\""},
+        {"first file deleted", {0, 1, 2}, "rows are missing before file \"b.dat\""},
+    };
+    for (int Bits = 0; Bits < 4; ++Bits) {
+        TLayout C{bool(Bits & 1), bool(Bits & 2), false};
+        SCOPED_TRACE(Describe(C));
+        TRoundTrip Trip(Dir, C);
+        const std::string Exported = Dir / "exported.csv";
+        fs::copy_file(Dir / "t.csv", Exported, fs::copy_options::overwrite_existing);
+        for (const TCut& Cut : Cuts) {
+            SCOPED_TRACE(Cut.Name);
+            TCsvStrings Table = LoadTable(Exported);
+            ASSERT_EQ(Table.RowCount(), 6);
+            for (auto Row = Cut.DeletedRows.rbegin(); Row != Cut.DeletedRows.rend(); ++Row) Table.Delete(*Row);
+            Table.SaveToFile(Dir / "t.csv", 1200);
+            EXPECT_NE(Trip.Import(Dir / "t.csv").find(Cut.Message), std::string::npos) << Trip.Import(Dir / "t.csv");
+        }
+        // Cut in the middle of a row, as a program that stops writing leaves it.
+        TBytes Bytes = ReadFile(Exported);
+        Bytes.resize(Bytes.size() * 2 / 3 & ~size_t(1));
+        WriteFile(Dir / "t.csv", Bytes);
+        EXPECT_NE(Trip.Import(Dir / "t.csv").find("rows are missing"), std::string::npos) << Trip.Import(Dir / "t.csv");
+
+        // A CSV of an earlier export, without the marker, still imports.
+        fs::copy_file(Exported, Dir / "t.csv", fs::copy_options::overwrite_existing);
+        DropRawField(Dir / "t.csv", 2, 'J');
+        DropRawField(Dir / "t.csv", 3, 'J');
+        ASSERT_EQ(LoadTable(Dir / "t.csv").GetCell(3, 2).find('J'), std::string::npos);
+        ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+        Trip.ExpectSameFiles();
+    }
 }
