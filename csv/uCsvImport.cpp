@@ -141,13 +141,20 @@ int TQXCsvImport::RegisterSideFilePath(const std::string& Full) {
 void TQXCsvImport::Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row) {
     if (Raw.Assigned[rkF]) Item.BinFileIndex = int16_t(RegisterSideFile(Raw.Value[rkF]));
     else if (Raw.Assigned[rkO] || Raw.Assigned[rkL]) Item.BinFileIndex = int16_t(FSideSlot);
-    uint64_t V;
+    // A value read as 0 would place or size a block silently wrong: name the row instead.
+    auto HexValue = [&](TQXCsvRawKind Kind, uint64_t Max) {
+        uint64_t V;
+        if (!TryHexToUInt(Raw.Value[Kind], V, Max))
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadHexField,
+                                                 {std::to_string(Row + 1), std::string(1, "OJCLFS"[Kind]) + ":" + Raw.Value[Kind]}));
+        return V;
+    };
     if (Raw.Assigned[rkO]) {
-        Item.Offset = TryHexToUInt(Raw.Value[rkO], V, uint64_t(INT64_MAX) / 2) ? int64_t(V) : 0;
+        Item.Offset = int64_t(HexValue(rkO, uint64_t(INT64_MAX) / 2));
         FExplicitOffsets = true;
     }
     if (Raw.Assigned[rkL]) {
-        if (!TryHexToUInt(Raw.Value[rkL], V)) V = 0;
+        uint64_t V = HexValue(rkL, UINT64_MAX);
         if (V > uint64_t(INT32_MAX))
             throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadLength, {std::to_string(Row + 1), Raw.Value[rkL]}));
         Item.Length = int32_t(V);

@@ -45,6 +45,8 @@ inline constexpr const char* SSideFileUnused =
     "The CSV file accounts for %s bytes of its side file \"%s\", which holds %s: rows are missing or were deleted.";
 inline constexpr const char* SSideFileShort =
     "The side file \"%s\" is too short: the CSV file names its bytes %s to %s, but it holds %s bytes.";
+inline constexpr const char* SCsvBadHexField =
+    "Row %s of the CSV file holds the raw data field \"%s\", whose value is not a hexadecimal number.";
 inline constexpr const char* SCsvRowsMissingIn =
     "The CSV file is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 inline constexpr const char* SCsvFirstRowMissing =

@@ -236,3 +236,23 @@ TEST(ImportSafety, CsvWithRowsCutOrDeletedIsRefusedNamingTheFile) {
         Trip.ExpectSameFiles();
     }
 }
+
+TEST(ImportSafety, RawFieldsThatAreNoHexadecimalNumbersAreRefused) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("A1 A1 A1 A1"), StringField("One"), Hex("A2 A2 A2 A2"), StringField("Two")}));
+    TRoundTrip Trip(Dir, {true, false, false});
+    const std::string Exported = Dir / "exported.csv";
+    fs::copy_file(Dir / "t.csv", Exported);
+    for (const char* Raw : {"O:zz|L:8", "L:-8", "L:", "O|L:04", "O:1FFFFFFFFFFFFFFFFF|L:04", "L:1G"}) {
+        SCOPED_TRACE(Raw);
+        TCsvStrings Table = LoadTable(Exported);
+        Table.PutCell(1, 2, Raw);
+        Table.SaveToFile(Dir / "t.csv", 1200);
+        std::string Message = Trip.Import(Dir / "t.csv");
+        EXPECT_NE(Message.find("Row 2 "), std::string::npos) << Message;
+        EXPECT_NE(Message.find("hexadecimal"), std::string::npos) << Message;
+    }
+    fs::copy_file(Exported, Dir / "t.csv", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+    Trip.ExpectSameFiles();
+}
