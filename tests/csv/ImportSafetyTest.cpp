@@ -256,3 +256,20 @@ TEST(ImportSafety, RawFieldsThatAreNoHexadecimalNumbersAreRefused) {
     ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
     Trip.ExpectSameFiles();
 }
+
+TEST(ImportSafety, OneWideRowAndManyFilesImportRight) {
+    // A row of 300 adjacent texts pads every other row of the table to its width.
+    TTempDir Dir;
+    TBytes Wide = Hex("EE EE EE EE");
+    for (int t = 0; t < 300; ++t) Append(Wide, StringField("w" + std::to_string(t)));
+    WriteFile(Dir / "in/wide.dat", Wide);
+    for (int f = 0; f < 200; ++f)
+        WriteFile(Dir / ("in/n" + std::to_string(f) + ".dat"), Concat({Hex("AB AB AB AB"), StringField("t" + std::to_string(f)), Hex("0F")}));
+    for (bool ExtBin : {true, false}) {
+        SCOPED_TRACE(ExtBin ? "side file" : "inline");
+        TRoundTrip Trip(Dir, {ExtBin, true, false}, [](TQXList& L) { L.GetTextData(0, 150).Value = ""; });
+        ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+        Trip.ExpectSameFiles();
+        EXPECT_EQ(Trip.Target->GetTextData(200, 299).Value.Str(), "w299");
+    }
+}
