@@ -1,6 +1,11 @@
 // Import of a (translated) CSV file: rebuilds the store from its rows, raw-data cells, the side
 // file and the store's temporary file, without reading the data files.
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +37,20 @@ bool ValidRelativeName(const std::string& Name) {
         Start = End + 1;
     }
     return true;
+}
+
+// A side file comes with a CSV from outside: a link beside it could copy any readable file of
+// the system into the packed files, and a FIFO would block. Only a regular file itself is used.
+void CheckSideFile(const std::string& Name) {
+    int Handle = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Handle < 0) {
+        if (errno == ELOOP) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileLink, {Name}));
+        throw std::system_error(errno, std::generic_category(), Name);
+    }
+    struct stat Info;
+    const bool Regular = ::fstat(Handle, &Info) == 0 && S_ISREG(Info.st_mode);
+    ::close(Handle);
+    if (!Regular) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileNotRegular, {Name}));
 }
 
 } // namespace
@@ -132,7 +151,10 @@ int TQXCsvImport::RegisterSideFile(const std::string& Name) {
 
 int TQXCsvImport::RegisterSideFilePath(const std::string& Full) {
     int Slot = L.FindBinFile(Full);
-    if (Slot < 0) Slot = L.AddBinFile(Full);
+    if (Slot < 0) {
+        CheckSideFile(Full);
+        Slot = L.AddBinFile(Full);
+    }
     if (size_t(Slot) >= FRunning.size()) FRunning.resize(size_t(Slot) + 1, 0);
     if (FRunning[size_t(Slot)] == 0) FRunning[size_t(Slot)] = L.GetBinFileInfo(Slot);
     return Slot;
@@ -272,11 +294,14 @@ void TQXCsvImport::Run() {
     FRunning.assign(L.BinFiles().size(), 0);
     const std::string SideName = Dir + ".bin";
     std::error_code Error;
+    // A dangling link counts as there: it is refused, not taken for a missing side file.
+    const bool SideFileThere = fs::exists(fs::symlink_status(SideName, Error));
+    if (SideFileThere) CheckSideFile(SideName);
     if (!FAppend) {
-        L.SetBinFileSlot(1, SideName, fs::exists(SideName, Error) ? L.ReadBinFileHeader(SideName) : 0);
+        L.SetBinFileSlot(1, SideName, SideFileThere ? L.ReadBinFileHeader(SideName) : 0);
         FSideSlot = 1;
         FRunning[1] = L.GetBinFileInfo(1);
-    } else if (fs::exists(SideName, Error)) {
+    } else if (SideFileThere) {
         FSideSlot = RegisterSideFilePath(SideName);
     } else {
         FSideSlot = L.AddBinFileSlot(SideName, 0);

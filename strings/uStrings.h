@@ -47,6 +47,9 @@ inline constexpr const char* SSideFileShort =
     "The side file \"%s\" is too short: the CSV file names its bytes %s to %s, but it holds %s bytes.";
 inline constexpr const char* SCsvBadHexField =
     "Row %s of the CSV file holds the raw data field \"%s\", whose value is not a hexadecimal number.";
+inline constexpr const char* SSideFileLink =
+    "The side file \"%s\" is a symbolic link: a CSV file's side file must be a regular file itself, not a link to one.";
+inline constexpr const char* SSideFileNotRegular = "The side file \"%s\" is not a regular file.";
 inline constexpr const char* SCsvRowsMissingIn =
     "The CSV file is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 inline constexpr const char* SCsvFirstRowMissing =

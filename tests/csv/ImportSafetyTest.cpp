@@ -273,3 +273,26 @@ TEST(ImportSafety, OneWideRowAndManyFilesImportRight) {
         EXPECT_EQ(Trip.Target->GetTextData(200, 299).Value.Str(), "w299");
     }
 }
+
+TEST(ImportSafety, SideFileThatIsASymbolicLinkIsRefused) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("A1 A1 A1 A1"), StringField("One"), Hex("0A")}));
+    TRoundTrip Trip(Dir, {true, false, false});
+    fs::create_directories(Dir / "elsewhere");
+    fs::rename(Dir / "t.bin", Dir / "elsewhere/secret.bin");
+    fs::create_symlink(Dir / "elsewhere/secret.bin", Dir / "t.bin");
+    std::string Message = Trip.Import(Dir / "t.csv");
+    EXPECT_NE(Message.find("symbolic link"), std::string::npos) << Message;
+    EXPECT_NE(Message.find(Dir / "t.bin"), std::string::npos) << Message;
+
+    // The same through an F field naming a link beside the CSV.
+    fs::remove(Dir / "t.bin");
+    fs::copy_file(Dir / "elsewhere/secret.bin", Dir / "t.bin");
+    fs::create_symlink(Dir / "elsewhere/secret.bin", Dir / "other.bin");
+    TCsvStrings Table = LoadTable(Dir / "t.csv");
+    Table.PutCell(0, 2, "F:other.bin|" + Table.GetCell(0, 2));
+    Table.SaveToFile(Dir / "t.csv", 1200);
+    Message = Trip.Import(Dir / "t.csv");
+    EXPECT_NE(Message.find("symbolic link"), std::string::npos) << Message;
+    EXPECT_NE(Message.find("other.bin"), std::string::npos) << Message;
+}
