@@ -11,6 +11,7 @@
 #include <set>
 
 #include "csv/uCsv.h"
+#include "csv/uCsvDiagnosis.h"
 #include "csv/uCsvLayout.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
@@ -45,6 +46,7 @@ void CheckSideFile(const std::string& Name) {
     int Handle = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (Handle < 0) {
         if (errno == ELOOP) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileLink, {Name}));
+        if (errno == ENOENT) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileMissing, {Name}));
         throw std::system_error(errno, std::generic_category(), Name);
     }
     struct stat Info;
@@ -256,7 +258,13 @@ void TQXCsvImport::SideFilePass(const TQXData& Record) {
         TQXText& T = Items[k];
         if (T.BinFileIndex == 0 || T.Length <= 0) continue;
         auto& Source = Sources[T.BinFileIndex];
-        if (!Source) Source = std::make_unique<TQXInputFile>(L.BinFiles().at(size_t(T.BinFileIndex)).Name);
+        if (!Source) {
+            const std::string& Name = L.BinFiles().at(size_t(T.BinFileIndex)).Name;
+            std::error_code Error;
+            if (!fs::exists(fs::symlink_status(Name, Error)))
+                throw EQuorixError(QXStrings::Format(QXStrings::SSideFileMissing, {Name}));
+            Source = std::make_unique<TQXInputFile>(Name);
+        }
         if (T.Offset < 0 || T.Offset + T.Length > Source->Size())
             throw EQuorixError(QXStrings::Format(QXStrings::SSideFileShort,
                                                  {Source->FileName(), std::to_string(T.Offset),
@@ -281,7 +289,9 @@ void TQXCsvImport::Run() {
     TQXTextList& Items = L.TextList();
     // Slot 0: the temporary file, rewritten by every import (continued when appending).
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
+    CheckCsvEncoding(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
     FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
+    CheckCsvDelimiter(Absolute, FTable, FTable.Delimiter());
     std::string Dir = Absolute;
     size_t Dot = Dir.find_last_of("./");
     if (Dot != std::string::npos && Dir[Dot] == '.') Dir.resize(Dot);

@@ -50,6 +50,12 @@ inline constexpr const char* SCsvBadHexField =
 inline constexpr const char* SSideFileLink =
     "The side file \"%s\" is a symbolic link: a CSV file's side file must be a regular file itself, not a link to one.";
 inline constexpr const char* SSideFileNotRegular = "The side file \"%s\" is not a regular file.";
+inline constexpr const char* SCsvWrongEncoding =
+    "The CSV file \"%s\" is not saved in the encoding the options expect (%s): it looks like %s. Save it in the expected encoding, or change the CSV encoding option.";
+inline constexpr const char* SCsvWrongDelimiter =
+    "The CSV file \"%s\" does not use the delimiter the options expect (%s): its rows seem to use %s. Save it with the expected delimiter, or change the delimiter option.";
+inline constexpr const char* SSideFileMissing =
+    "The side file \"%s\" is missing: it must lie beside the CSV file, with the CSV file's name and the extension \".bin\".";
 inline constexpr const char* SCsvRowsMissingIn =
     "The CSV file is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 inline constexpr const char* SCsvFirstRowMissing =

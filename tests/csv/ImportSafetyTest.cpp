@@ -296,3 +296,43 @@ TEST(ImportSafety, SideFileThatIsASymbolicLinkIsRefused) {
     EXPECT_NE(Message.find("symbolic link"), std::string::npos) << Message;
     EXPECT_NE(Message.find("other.bin"), std::string::npos) << Message;
 }
+
+TEST(ImportSafety, UsualMistakesGetMessagesNamingTheFile) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("A1 A1 A1 A1"), StringField("One"), Hex("A2 A2 A2 A2"), StringField("Two")}));
+    TRoundTrip Trip(Dir, {true, false, false});
+    const std::string Exported = Dir / "exported.csv";
+    fs::copy_file(Dir / "t.csv", Exported);
+    auto Resave = [&](char32_t Delimiter, uint32_t CodePage) {
+        TCsvStrings Source = LoadTable(Exported), Table(Delimiter, U'"', false);
+        for (int r = 0; r < Source.Count(); ++r) Table.AddRow(Source.GetRow(r));
+        Table.SaveToFile(Dir / "t.csv", CodePage);
+    };
+    auto Utf8WithoutMark = [&] {
+        Resave(U'\t', 65001);
+        TBytes Bytes = ReadFile(Dir / "t.csv");
+        WriteFile(Dir / "t.csv", TBytes(Bytes.begin() + 3, Bytes.end()));
+    };
+    const std::string Utf16 = TQXEncoding::ForCodePage(1200)->DisplayName(),
+                      Utf8 = TQXEncoding::ForCodePage(65001)->DisplayName();
+    struct TMistake {
+        const char* Name;
+        std::function<void()> Make;
+        std::vector<std::string> Said;
+    };
+    const std::vector<TMistake> Mistakes = {
+        {"saved as UTF-8", [&] { Resave(U'\t', 65001); }, {Dir / "t.csv", "expect (" + Utf16 + ")", "looks like " + Utf8}},
+        {"saved as UTF-8 without a mark", Utf8WithoutMark, {Dir / "t.csv", "looks like " + Utf8}},
+        {"saved with semicolons", [&] { Resave(U';', 1200); }, {Dir / "t.csv", "expect (tab)", "seem to use semicolon (;)"}},
+        {"saved with commas", [&] { Resave(U',', 1200); }, {Dir / "t.csv", "seem to use comma (,)"}},
+        {"side file missing", [&] { fs::copy_file(Exported, Dir / "t.csv", fs::copy_options::overwrite_existing);
+                                     fs::rename(Dir / "t.bin", Dir / "moved.bin"); },
+         {Dir / "t.bin", "beside the CSV file", "\".bin\""}},
+    };
+    for (const TMistake& M : Mistakes) {
+        SCOPED_TRACE(M.Name);
+        M.Make();
+        std::string Message = Trip.Import(Dir / "t.csv");
+        for (const std::string& Part : M.Said) EXPECT_NE(Message.find(Part), std::string::npos) << Message;
+    }
+}
