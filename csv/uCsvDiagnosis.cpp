@@ -1,5 +1,6 @@
 #include "csv/uCsvDiagnosis.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,8 +55,6 @@ void CheckCsvEncoding(const std::string& FileName, uint32_t CodePage) {
         else return;                                   // an 8-bit code page cannot be told apart
     }
     if (Seen == CodePage) return;
-    // UTF-8 without a mark also reads as ASCII in an 8-bit code page: only a mark decides there.
-    if (!IsUnicode16(CodePage) && Seen == 65001 && CodePage != 65001 && Bytes[0] != 0xEF) return;
     throw EQuorixError(QXStrings::Format(QXStrings::SCsvWrongEncoding, {FileName, EncodingName(CodePage), EncodingName(Seen)}));
 }
 
