@@ -605,8 +605,11 @@ void TCsvStrings::ParseText(std::string_view Text) {
         if (i < n && Text[i] == '\r') ++i;
         if (i < n && Text[i] == '\n') ++i;
         if (i < n) {
+            // Rows tend to be as wide as the one before; reserving the table's width instead
+            // would cost width x rows for one wide row.
+            const size_t Previous = Row->size();
             Row = &AppendRow({});
-            Row->reserve(size_t(FColCount)); // rows tend to be as wide as the last one
+            Row->reserve(Previous);
         }
     }
     Widen(Row->size());

@@ -344,6 +344,25 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
     };
     std::vector<std::string> ShortNames(size_t(L.Count()));
     for (int f = 0; f < L.Count(); ++f) ShortNames[size_t(f)] = L.GetShortFileName(f);
+    // The completeness marker: the first row of each file gives the text cells before the file,
+    // the file's own and the CSV's total, so that an import notices rows deleted or cut off.
+    // The tail cell (in the file's last row with a name) carries a bare J, so that a file whose
+    // first row was deleted still shows that the CSV has markers.
+    std::vector<size_t> FirstRow(size_t(L.Count()), SIZE_MAX), TailRow(size_t(L.Count()), SIZE_MAX);
+    std::vector<uint64_t> CellsBefore(size_t(L.Count())), FileCells(size_t(L.Count()));
+    uint64_t TotalCells = 0;
+    for (size_t r = 0, File = 0; r < FRows.size(); ++r) {
+        if (FRows[r].Record >= 0 && FirstRow[size_t(FRows[r].Record)] == SIZE_MAX) {
+            File = size_t(FRows[r].Record);
+            FirstRow[File] = r;
+            CellsBefore[File] = TotalCells;
+        }
+        if (FRows[r].Record >= 0) TailRow[size_t(FRows[r].Record)] = r;
+        // A plain row is read as one cell at least, an array row as its count.
+        uint64_t Cells = FRows[r].CountField == NoCount ? std::max<uint32_t>(1, FRows[r].CellCount) : FRows[r].CellCount;
+        FileCells[File] += Cells;
+        TotalCells += Cells;
+    }
     for (size_t r = 0; r < FRows.size(); ++r) {
         const TRow& Row = FRows[r];
         size_t Column = 0;
@@ -378,13 +397,26 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
             Cell += "L:";
             Cell += UIntToHex(uint64_t(Row.SideLength), 2);
         }
+        if (Row.Record >= 0 && FirstRow[size_t(Row.Record)] == r) {
+            if (!Cell.empty()) Cell += '|';
+            Cell += "J:" + std::to_string(CellsBefore[size_t(Row.Record)]) + "/" +
+                    std::to_string(FileCells[size_t(Row.Record)]) + "/" + std::to_string(TotalCells);
+        }
+        // The number of text cells of a row that may be padded: its empty last texts are texts.
+        if (FMultiCol && Row.CountField == NoCount && Width - (FIndexCol ? 2 : 1) > 1) {
+            if (!Cell.empty()) Cell += '|';
+            Cell += "S:";
+            Cell += std::to_string(Row.CellCount);
+        }
         if (Row.InlineSize) {
             if (!Cell.empty()) Cell += '|';
             Cell.append(FInline, Row.InlineStart, Row.InlineSize);
         }
         Put(Cell, false);
         auto Tail = FTails.find(r);
-        Put(Tail == FTails.end() ? std::string_view() : std::string_view(Tail->second), true);
+        Cell = Tail == FTails.end() ? std::string() : Tail->second;
+        if (Row.Record >= 0 && TailRow[size_t(Row.Record)] == r) Cell += Cell.empty() ? "J" : "|J";
+        Put(Cell, true);
         if (r + 1 < FRows.size()) Line += "\r\n";
         if (!Unicode) { // a code page that lacks a character would turn it into '?' for good
             Encoded.clear();

@@ -1,11 +1,19 @@
 // Import of a (translated) CSV file: rebuilds the store from its rows, raw-data cells, the side
 // file and the store's temporary file, without reading the data files.
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <set>
 
 #include "csv/uCsv.h"
+#include "csv/uCsvDiagnosis.h"
+#include "csv/uCsvLayout.h"
+#include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
 #include "engine/uHex.h"
 #include "engine/uQuorix.h"
@@ -14,54 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-enum TRawKind { rkO, rkJ, rkC, rkL, rkF, rkS, rkInline, rkCount };
-
-// One parsed raw-data cell: a value per field kind, and whether the kind was given.
-struct TRawCell {
-    std::string Value[rkCount];
-    bool Assigned[rkCount] = {};
-    bool Any() const {
-        for (bool A : Assigned)
-            if (A) return true;
-        return false;
-    }
-};
-
-TRawCell ParseRawCell(std::string_view Cell) {
-    static const std::string_view Kinds = "OJCLFS";
-    TRawCell R;
-    size_t i = 0;
-    while (i < Cell.size()) {
-        size_t End = Cell.find_first_of(":|", i);
-        std::string_view Word = Cell.substr(i, End == std::string_view::npos ? std::string_view::npos : End - i);
-        size_t Kind = Word.size() == 1 ? Kinds.find(Word[0]) : std::string_view::npos;
-        if (Kind != std::string_view::npos) {
-            if (End == std::string_view::npos || Cell[End] == '|') {
-                if (!R.Assigned[Kind]) R.Assigned[Kind] = true;
-                i = End == std::string_view::npos ? Cell.size() : End + 1;
-                continue;
-            }
-            size_t ValueEnd = Cell.find('|', End + 1); // a ':' inside a value belongs to it
-            std::string_view Value = Cell.substr(End + 1, ValueEnd == std::string_view::npos ? std::string_view::npos
-                                                                                            : ValueEnd - End - 1);
-            if (!R.Assigned[Kind]) {
-                R.Value[Kind] = Value;
-                R.Assigned[Kind] = true;
-            }
-            i = ValueEnd == std::string_view::npos ? Cell.size() : ValueEnd + 1;
-            continue;
-        }
-        size_t WordEnd = Cell.find('|', i);
-        if (Word.substr(0, 2) == "0x" && !R.Assigned[rkInline]) {
-            R.Value[rkInline] = Cell.substr(i, WordEnd == std::string_view::npos ? std::string_view::npos : WordEnd - i);
-            R.Assigned[rkInline] = true;
-        }
-        i = WordEnd == std::string_view::npos ? Cell.size() : WordEnd + 1;
-    }
-    return R;
-}
-
 
 // A file name from a CSV is only accepted as a relative path that stays inside the output folder.
 bool ValidRelativeName(const std::string& Name) {
@@ -78,6 +38,21 @@ bool ValidRelativeName(const std::string& Name) {
         Start = End + 1;
     }
     return true;
+}
+
+// A side file comes with a CSV from outside: a link beside it could copy any readable file of
+// the system into the packed files, and a FIFO would block. Only a regular file itself is used.
+void CheckSideFile(const std::string& Name) {
+    int Handle = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (Handle < 0) {
+        if (errno == ELOOP) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileLink, {Name}));
+        if (errno == ENOENT) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileMissing, {Name}));
+        throw std::system_error(errno, std::generic_category(), Name);
+    }
+    struct stat Info;
+    const bool Regular = ::fstat(Handle, &Info) == 0 && S_ISREG(Info.st_mode);
+    ::close(Handle);
+    if (!Regular) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileNotRegular, {Name}));
 }
 
 } // namespace
@@ -145,10 +120,11 @@ private:
     }
     int RegisterSideFile(const std::string& Name);
     int RegisterSideFilePath(const std::string& FullName);
-    void Apply(const TRawCell& Raw, TQXText& Item, int Row);
+    void Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
-    void ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells);
+    void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
     void OffsetPass(const TQXData& Record);
+    void CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells);
     void SideFilePass(const TQXData& Record);
 
     TQXList& L;
@@ -161,6 +137,11 @@ private:
     bool FExplicitOffsets = false; // an O field placed a block: blocks need not follow each other
     std::string FCsvFolder;
     int FirstTextCol = 1, LastTextCol = 0, TextCols = 0;
+    // Completeness markers: present in CSV files of newer exports; the cells the files so far
+    // declared, and the CSV's total.
+    bool FMarked = false;
+    uint64_t FMarkedCells = 0, FMarkedTotal = 0;
+    std::string FLastFileName; // as the CSV names it
 };
 
 int TQXCsvImport::RegisterSideFile(const std::string& Name) {
@@ -172,22 +153,32 @@ int TQXCsvImport::RegisterSideFile(const std::string& Name) {
 
 int TQXCsvImport::RegisterSideFilePath(const std::string& Full) {
     int Slot = L.FindBinFile(Full);
-    if (Slot < 0) Slot = L.AddBinFile(Full);
+    if (Slot < 0) {
+        CheckSideFile(Full);
+        Slot = L.AddBinFile(Full);
+    }
     if (size_t(Slot) >= FRunning.size()) FRunning.resize(size_t(Slot) + 1, 0);
     if (FRunning[size_t(Slot)] == 0) FRunning[size_t(Slot)] = L.GetBinFileInfo(Slot);
     return Slot;
 }
 
-void TQXCsvImport::Apply(const TRawCell& Raw, TQXText& Item, int Row) {
+void TQXCsvImport::Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row) {
     if (Raw.Assigned[rkF]) Item.BinFileIndex = int16_t(RegisterSideFile(Raw.Value[rkF]));
     else if (Raw.Assigned[rkO] || Raw.Assigned[rkL]) Item.BinFileIndex = int16_t(FSideSlot);
-    uint64_t V;
+    // A value read as 0 would place or size a block silently wrong: name the row instead.
+    auto HexValue = [&](TQXCsvRawKind Kind, uint64_t Max) {
+        uint64_t V;
+        if (!TryHexToUInt(Raw.Value[Kind], V, Max))
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadHexField,
+                                                 {std::to_string(Row + 1), std::string(1, "OJCLFS"[Kind]) + ":" + Raw.Value[Kind]}));
+        return V;
+    };
     if (Raw.Assigned[rkO]) {
-        Item.Offset = TryHexToUInt(Raw.Value[rkO], V, uint64_t(INT64_MAX) / 2) ? int64_t(V) : 0;
+        Item.Offset = int64_t(HexValue(rkO, uint64_t(INT64_MAX) / 2));
         FExplicitOffsets = true;
     }
     if (Raw.Assigned[rkL]) {
-        if (!TryHexToUInt(Raw.Value[rkL], V)) V = 0;
+        uint64_t V = HexValue(rkL, UINT64_MAX);
         if (V > uint64_t(INT32_MAX))
             throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadLength, {std::to_string(Row + 1), Raw.Value[rkL]}));
         Item.Length = int32_t(V);
@@ -205,20 +196,36 @@ void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detec
     FTmp->Write(B.data() + Begin, size_t(End - Begin));
 }
 
-void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, std::vector<std::string>& Slots, int& MaxCells) {
+void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots) {
+    const TCsvStrings::TRow& Cells = FTable.GetRow(Row);
+    const int End = std::min(LastTextCol + 1, int(Cells.size())); // cells beyond a row's end are empty
     if (Array) { // row by row here; the group's end puts the cells into their column-major slots
-        for (int t = 0; t < C && FirstTextCol + t <= LastTextCol; ++t)
-            Slots[size_t((R - 1) * C + t)] = Cell(Row, FirstTextCol + t);
+        for (int t = 0; t < C && FirstTextCol + t < End; ++t) Slots[size_t((R - 1) * C + t)] = Cells[size_t(FirstTextCol + t)];
         return;
     }
-    int Read = 0;
-    for (int Col = FirstTextCol; Col <= LastTextCol; ++Col) {
-        const std::string& Text = Cell(Row, Col);
-        if (Col > FirstTextCol && Text.empty()) break;
-        Slots[size_t(Col - FirstTextCol)] += Text;
-        ++Read;
-    }
-    MaxCells = std::max(MaxCells, Read);
+    // Every cell up to the count the export recorded is a text, empty or not; without one (an
+    // older CSV), trailing empty cells cannot be told from padding and end the row.
+    int Count = std::max(1, std::min(Declared, TextCols));
+    for (int Col = FirstTextCol; Col < End; ++Col)
+        if (!Cells[size_t(Col)].empty()) Count = std::max(Count, Col - FirstTextCol + 1);
+    if (Slots.size() < size_t(Count)) Slots.resize(size_t(Count));
+    for (int t = 0; t < Count && FirstTextCol + t < End; ++t) Slots[size_t(t)] += Cells[size_t(FirstTextCol + t)];
+}
+
+// Each file's first row says which text cells it holds: rows lost from the file, or whole files
+// lost before it, show as a difference.
+void TQXCsvImport::CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells) {
+    uint64_t Before, Count, Total;
+    if (!FirstRaw.Completeness(Before, Count, Total))
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvFirstRowMissing, {FileName}));
+    if (FMarkedCells == 0) FMarkedTotal = Total;
+    if (Before != FMarkedCells || Total != FMarkedTotal)
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingBefore, {FileName}));
+    // More cells than declared are texts typed into padding cells: read as before.
+    if (Cells < Count)
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingIn,
+                                             {FileName, std::to_string(Cells), std::to_string(Count)}));
+    FMarkedCells = Before + Count;
 }
 
 // Blocks without an explicit offset follow one another in their source.
@@ -251,7 +258,13 @@ void TQXCsvImport::SideFilePass(const TQXData& Record) {
         TQXText& T = Items[k];
         if (T.BinFileIndex == 0 || T.Length <= 0) continue;
         auto& Source = Sources[T.BinFileIndex];
-        if (!Source) Source = std::make_unique<TQXInputFile>(L.BinFiles().at(size_t(T.BinFileIndex)).Name);
+        if (!Source) {
+            const std::string& Name = L.BinFiles().at(size_t(T.BinFileIndex)).Name;
+            std::error_code Error;
+            if (!fs::exists(fs::symlink_status(Name, Error)))
+                throw EQuorixError(QXStrings::Format(QXStrings::SSideFileMissing, {Name}));
+            Source = std::make_unique<TQXInputFile>(Name);
+        }
         if (T.Offset < 0 || T.Offset + T.Length > Source->Size())
             throw EQuorixError(QXStrings::Format(QXStrings::SSideFileShort,
                                                  {Source->FileName(), std::to_string(T.Offset),
@@ -276,7 +289,9 @@ void TQXCsvImport::Run() {
     TQXTextList& Items = L.TextList();
     // Slot 0: the temporary file, rewritten by every import (continued when appending).
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
+    CheckCsvEncoding(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
     FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
+    CheckCsvDelimiter(Absolute, FTable, FTable.Delimiter());
     std::string Dir = Absolute;
     size_t Dot = Dir.find_last_of("./");
     if (Dot != std::string::npos && Dir[Dot] == '.') Dir.resize(Dot);
@@ -289,60 +304,42 @@ void TQXCsvImport::Run() {
     FRunning.assign(L.BinFiles().size(), 0);
     const std::string SideName = Dir + ".bin";
     std::error_code Error;
+    // A dangling link counts as there: it is refused, not taken for a missing side file.
+    const bool SideFileThere = fs::exists(fs::symlink_status(SideName, Error));
+    if (SideFileThere) CheckSideFile(SideName);
     if (!FAppend) {
-        L.SetBinFileSlot(1, SideName, fs::exists(SideName, Error) ? L.ReadBinFileHeader(SideName) : 0);
+        L.SetBinFileSlot(1, SideName, SideFileThere ? L.ReadBinFileHeader(SideName) : 0);
         FSideSlot = 1;
         FRunning[1] = L.GetBinFileInfo(1);
-    } else if (fs::exists(SideName, Error)) {
+    } else if (SideFileThere) {
         FSideSlot = RegisterSideFilePath(SideName);
     } else {
         FSideSlot = L.AddBinFileSlot(SideName, 0);
         FRunning.resize(L.BinFiles().size(), 0);
     }
 
-    // The index column: every cell of column 0 an integer; rows go back into index order.
     const int Rows = FTable.Count();
-    bool Indexed = true;
-    int64_t Number;
-    for (int r = 0; r < Rows && Indexed; ++r) Indexed = TryStrToInt64(Cell(r, 0), Number);
-    if (Indexed) {
-        FirstTextCol = 2;
-        FTable.CustomSort(0, [](const TCsvStrings& T, int Column, int A, int B) {
-            const std::string& CA = T.GetRow(A).size() > size_t(Column) ? T.GetRow(A)[size_t(Column)] : std::string();
-            const std::string& CB = T.GetRow(B).size() > size_t(Column) ? T.GetRow(B)[size_t(Column)] : std::string();
-            int64_t X, Y;
-            if (TryStrToInt64(CA, X) && TryStrToInt64(CB, Y)) return X < Y ? -1 : X > Y ? 1 : 0;
-            return CA.compare(CB) < 0 ? -1 : CA == CB ? 0 : 1;
-        });
-    }
-
-    // The raw column: the first column from the right whose cells are not all raw-data cells.
-    const int Width = FTable.ColCount();
-    int c = Width - 1;
-    for (int Row = 0; c >= 0;) {
-        while (Row < Rows) {
-            const std::string& Text = Cell(Row, c);
-            if (Text.empty()) ++Row;
-            else if (ParseRawCell(Text).Any()) {
-                if (--c < 0) break;
-            } else {
-                break;
-            }
+    const TQXCsvLayout Layout = TQXCsvLayout::Detect(FTable);
+    if (Layout.Indexed) SortByIndexColumn(FTable);
+    FirstTextCol = Layout.FirstTextCol;
+    LastTextCol = Layout.LastTextCol;
+    TextCols = Layout.TextCols;
+    // The rows of a file must be together; a file name met again after another file says where.
+    std::set<std::string> Seen;
+    const std::string* Previous = nullptr;
+    for (int r = 0; r < Rows; ++r) {
+        for (int Col : {Layout.RawCol(), Layout.TailCol()}) {
+            const std::string& Text = Cell(r, Col);
+            FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
         }
-        if (Row == Rows && Width - c < 3 && c >= 0) {
-            Row = 0;
-            --c;
-            continue;
-        }
-        break;
-    }
-    LastTextCol = c;
-    TextCols = LastTextCol - FirstTextCol + 1;
-    if (TextCols < 1) {
-        if (Width - LastTextCol - 1 <= 2) throw EQuorixError(QXStrings::SCsvInvalid);
-        // Texts that look like raw cells everywhere: the raw and tail columns are the last two.
-        TextCols = Width - LastTextCol - 3;
-        LastTextCol = FirstTextCol + TextCols - 1;
+        const std::string& Name = Cell(r, FirstTextCol - 1);
+        if (Name.empty() || (Previous && Name == *Previous)) continue;
+        std::string Key = Name;
+        for (char& Ch : Key)
+            if (Ch == '\\') Ch = '/';
+        if (!Seen.insert(std::move(Key)).second)
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Name, std::to_string(r + 1)}));
+        Previous = &Name;
     }
     const int RawCol = LastTextCol + 1, TailCol = LastTextCol + 2;
 
@@ -358,17 +355,13 @@ void TQXCsvImport::Run() {
         }
     };
 
-    std::set<std::string> Seen;
     int i = 0;
-    TRawCell Raw = ParseRawCell(Cell(0, RawCol));
+    TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Cell(0, RawCol));
     const bool EscSeq = L.Options().Bool(qxoCsvEscSeq);
     while (i < Sentinel) {
         TQXData Record(Cell(i, FirstTextCol - 1), uint32_t(Items.Count()), 0, qxeNone);
-        std::string SeenName = Record.FileName;
-        for (char& Ch : SeenName)
-            if (Ch == '\\') Ch = '/';
-        if (!Seen.insert(SeenName).second)
-            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Record.FileName, std::to_string(i + 1)}));
+        const TQXCsvRawCell FirstRaw = Raw;
+        uint64_t FileCells = 0;
         TQXText Current = NewItem(0);
         bool HasItems = false;
         int j;
@@ -385,12 +378,10 @@ void TQXCsvImport::Run() {
                 C = int(CountValue);
                 Current.MultiCount = C;
                 Slots.resize(size_t(C));
-            } else {
-                Slots.resize(size_t(TextCols));
             }
-            int R = 1, MaxCells = 0;
-            ReadRow(i, Array, C, R, Slots, MaxCells);
-            auto Gather = [&](const TRawCell& Cellv) {
+            int R = 1;
+            ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
+            auto Gather = [&](const TQXCsvRawCell& Cellv) {
                 if (!Cellv.Assigned[rkInline]) return;
                 std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
                 Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
@@ -399,26 +390,27 @@ void TQXCsvImport::Run() {
             for (;;) {
                 ++i;
                 Step();
-                Raw = ParseRawCell(Cell(i, RawCol));
+                Raw = TQXCsvRawCell::Parse(Cell(i, RawCol));
                 if (i >= Sentinel || !Cell(i, FirstTextCol - 1).empty()) break;
                 if (Array && Raw.Assigned[rkC]) {
                     ++R;
                     Slots.resize(size_t(C * R));
                 }
-                ReadRow(i, Array, C, R, Slots, MaxCells);
+                ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
                 Gather(Raw);
             }
-            if (!Array) {
-                Slots.resize(size_t(std::max(MaxCells, 0)));
-            } else if (R > 1) { // slot t * R + r holds the cell of column t in row r
+            if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
                 std::vector<std::string> ByColumn(Slots.size());
                 for (int r = 0; r < R; ++r)
                     for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
                 Slots = std::move(ByColumn);
             }
             if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
+            FileCells += Slots.size();
             for (std::string& Slot : Slots) {
-                if (Slot.empty()) {
+                // An empty cell of an array is an empty length field (the export writes them so);
+                // elsewhere it is an empty text, which keeps its own length field.
+                if (Slot.empty() && Array) {
                     ++Current.LeadNull;
                     continue;
                 }
@@ -431,8 +423,8 @@ void TQXCsvImport::Run() {
             if (Current.LeadNull > 0) {
                 const bool HoldsData = Current.Length > 0 || Current.Offset != -1 || Current.MultiCount > 0;
                 if (HoldsData || !HasItems) {
-                    // The last empty cell is an emptied text: an item with an empty string keeps
-                    // the raw data of its row (and the order of the empty fields) in its place.
+                    // An array of empty fields only: an item with an empty string keeps the raw
+                    // data of its row (and the order of the empty fields) in its place.
                     --Current.LeadNull;
                     int16_t Bin = Current.BinFileIndex;
                     Items.Add(std::move(Current));
@@ -449,11 +441,11 @@ void TQXCsvImport::Run() {
         // The file ends: the current item becomes its tail.
         Current.Value = TQXString();
         Current.LeadNull = Current.MultiCount = 0;
-        TRawCell Tail = ParseRawCell(Cell(j, TailCol));
+        TQXCsvRawCell Tail = TQXCsvRawCell::Parse(Cell(j, TailCol));
         Apply(Tail, Current, j);
         std::vector<uint8_t> Gathered;
         for (int r = j; r < i; ++r) {
-            TRawCell T = r == j ? Tail : ParseRawCell(Cell(r, TailCol));
+            TQXCsvRawCell T = r == j ? Tail : TQXCsvRawCell::Parse(Cell(r, TailCol));
             if (T.Assigned[rkInline]) {
                 std::vector<uint8_t> Bytes = HexStrToBytes(T.Value[rkInline], "0x");
                 Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
@@ -463,6 +455,8 @@ void TQXCsvImport::Run() {
         Record.FStopIndex = uint32_t(Items.Count());
         Items.Add(std::move(Current));
         // The offsets advance also for a refused record: the files after it read their own blocks.
+        if (FMarked) CheckComplete(FirstRaw, Record.FileName, FileCells);
+        FLastFileName = Record.FileName;
         OffsetPass(Record);
         if (!ValidRelativeName(Record.FileName)) {
             Record.Error = qxeIncorectName;
@@ -477,6 +471,8 @@ void TQXCsvImport::Run() {
         L.AddRecord(std::move(Record));
     }
     if (Steps && L.OnProgress) L.OnProgress(Steps);
+    if (FMarked && FMarkedCells != FMarkedTotal)
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingAfter, {FLastFileName}));
     // Blocks of the side file follow one another: one left over means lost rows (a truncated or
     // cut CSV), whose data would silently be missing from the packed files.
     if (!FExplicitOffsets && size_t(FSideSlot) < FRunning.size() && FRunning[size_t(FSideSlot)] > 0) {

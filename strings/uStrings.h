@@ -45,6 +45,25 @@ inline constexpr const char* SSideFileUnused =
     "The CSV file accounts for %s bytes of its side file \"%s\", which holds %s: rows are missing or were deleted.";
 inline constexpr const char* SSideFileShort =
     "The side file \"%s\" is too short: the CSV file names its bytes %s to %s, but it holds %s bytes.";
+inline constexpr const char* SCsvBadHexField =
+    "Row %s of the CSV file holds the raw data field \"%s\", whose value is not a hexadecimal number.";
+inline constexpr const char* SSideFileLink =
+    "The side file \"%s\" is a symbolic link: a CSV file's side file must be a regular file itself, not a link to one.";
+inline constexpr const char* SSideFileNotRegular = "The side file \"%s\" is not a regular file.";
+inline constexpr const char* SCsvWrongEncoding =
+    "The CSV file \"%s\" is not saved in the encoding the options expect (%s): it looks like %s. Save it in the expected encoding, or change the CSV encoding option.";
+inline constexpr const char* SCsvWrongDelimiter =
+    "The CSV file \"%s\" does not use the delimiter the options expect (%s): its rows seem to use %s. Save it with the expected delimiter, or change the delimiter option.";
+inline constexpr const char* SSideFileMissing =
+    "The side file \"%s\" is missing: it must lie beside the CSV file, with the CSV file's name and the extension \".bin\".";
+inline constexpr const char* SCsvRowsMissingIn =
+    "The CSV file is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
+inline constexpr const char* SCsvFirstRowMissing =
+    "The CSV file is incomplete: rows are missing from file \"%s\" (its first row is gone). Rows were deleted or moved, or the file was cut short.";
+inline constexpr const char* SCsvRowsMissingBefore =
+    "The CSV file is incomplete: rows are missing before file \"%s\". Rows were deleted or moved.";
+inline constexpr const char* SCsvRowsMissingAfter =
+    "The CSV file is incomplete: rows are missing after file \"%s\". Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 
 // CSV export: files it must not replace.
 inline constexpr const char* SExportCsvIsSideFile =

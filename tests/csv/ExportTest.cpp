@@ -92,9 +92,9 @@ TEST_F(Export, SideFileAndIndexColumnInUtf16) {
     TQXCodePoints Cp;
     ASSERT_TRUE(TQXEncoding::ForCodePage(1200)->Decode(Raw.data() + 2, Raw.size() - 2, Cp));
     std::string Text = TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size());
-    EXPECT_EQ(SplitRows(Text), (TRows{{"1", "a.dat", "Hello", "L:04", ""},
-                                      {"2", "a.dat", "Worl", "L:04", "L:02"},
-                                      {"3", "b.dat", "Other", "", ""}}));
+    EXPECT_EQ(SplitRows(Text), (TRows{{"1", "a.dat", "Hello", "L:04|J:0/2/3", ""},
+                                      {"2", "a.dat", "Worl", "L:04", "L:02|J"},
+                                      {"3", "b.dat", "Other", "J:2/1/3", "J"}}));
     TBytes Side = ReadFile(Dir / "t.bin");
     TBytes Expected = Hex("51 58 42 44 01 00 10 00 00 00 E9 FD 44 4E 00 00"); // 65001, step 4, size 4, align 4
     Append(Expected, Hex("AA BB CC DD EE EE EE EE 01 02"));
@@ -107,9 +107,9 @@ TEST_F(Export, InlineBytesWithoutSideFile) {
     List->Options().SetValue(qxoCsvExtBin, false);
     Scan();
     List->SaveToCsv(Dir / "t.csv");
-    EXPECT_EQ(Rows(Dir / "t.csv"), (TRows{{"a.dat", "Hello", "0xAABBCCDD", ""},
-                                          {"a.dat", "Worl", "0xEEEEEEEE", "0x0102"},
-                                          {"b.dat", "Other", "", ""}}));
+    EXPECT_EQ(Rows(Dir / "t.csv"), (TRows{{"a.dat", "Hello", "J:0/2/3|0xAABBCCDD", ""},
+                                          {"a.dat", "Worl", "0xEEEEEEEE", "0x0102|J"},
+                                          {"b.dat", "Other", "J:2/1/3", "J"}}));
     EXPECT_FALSE(fs::exists(Dir / "t.bin"));
 }
 
@@ -124,7 +124,7 @@ TEST_F(Export, FilteredItemsTravelInTheNextRawBlock) {
     List->SaveToCsv(Dir / "t.csv");
     // a.dat exports nothing; "Two" travels whole (raw chunk, length, text, padding) before "Three".
     EXPECT_EQ(Rows(Dir / "t.csv"),
-              (TRows{{"b.dat", "One", "", ""}, {"b.dat", "Three", "0x111111110300000054776F0022222222", "0x33"}}));
+              (TRows{{"b.dat", "One", "J:0/2/2", ""}, {"b.dat", "Three", "0x111111110300000054776F0022222222", "0x33|J"}}));
 }
 
 TEST_F(Export, MultiColumnRowsAndArrayBlocks) {
@@ -135,10 +135,10 @@ TEST_F(Export, MultiColumnRowsAndArrayBlocks) {
     Scan();
     ASSERT_EQ(List->GetTextData(1, 2).MultiCount, 2);
     List->SaveToCsv(Dir / "t.csv");
-    EXPECT_EQ(Rows(Dir / "t.csv"), (TRows{{"a.dat", "Hello", "", "L:04", ""},
-                                          {"a.dat", "Worl", "", "L:04", "L:02"},
-                                          {"b.dat", "One", "Two", "", ""},
-                                          {"b.dat", "s1", "s3", "C:2|L:04", ""},
+    EXPECT_EQ(Rows(Dir / "t.csv"), (TRows{{"a.dat", "Hello", "", "L:04|J:0/2/8|S:1", ""},
+                                          {"a.dat", "Worl", "", "L:04|S:1", "L:02|J"},
+                                          {"b.dat", "One", "Two", "J:2/6/8|S:2", ""},
+                                          {"b.dat", "s1", "s3", "C:2|L:04", "J"},
                                           {"", "s2", "s4", "C", ""}}));
     TBytes Side = ReadFile(Dir / "t.bin");
     ASSERT_EQ(Side.size(), 16u + 10 + 4);
@@ -150,12 +150,12 @@ TEST_F(Export, MultiColumnRowsAndArrayBlocks) {
     List->SaveToCsv(Dir / "t.csv");
     TRows WithTail = Rows(Dir / "t.csv");
     ASSERT_EQ(WithTail.size(), 5u);
-    EXPECT_EQ(WithTail[3].back(), "L:01");
+    EXPECT_EQ(WithTail[3].back(), "L:01|J");
     EXPECT_EQ(WithTail[4].back(), "");
 
     List->Options().SetValue(qxoCsvMultiColLen, false); // no array detection: one row per run
     List->SaveToCsv(Dir / "t.csv");
-    EXPECT_EQ(Rows(Dir / "t.csv")[3], (std::vector<std::string>{"b.dat", "s1", "s2", "s3", "s4", "L:08", "L:01"}));
+    EXPECT_EQ(Rows(Dir / "t.csv")[3], (std::vector<std::string>{"b.dat", "s1", "s2", "s3", "s4", "L:08|S:4", "L:01|J"}));
 }
 
 TEST_F(Export, LayoutOfCellsThatNeedQuotesOrEscapes) {
