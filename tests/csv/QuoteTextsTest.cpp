@@ -51,24 +51,24 @@ TEST_F(QuoteTexts, EveryTextCellAndOnlyTheseAreQuoted) {
     List->Options().SetValue(qxoCsvIndexCol, true);
     List->SaveToCsv(Dir / "t.csv");
     EXPECT_EQ(ReadText(Dir / "t.csv"), "\xEF\xBB\xBF"
-                                       "1;a.dat;\"007\";L:04;\r\n"
+                                       "1;a.dat;\"007\";L:04|J:0/6/6;\r\n"
                                        "2;a.dat;\"1e5\";;\r\n"
                                        "3;a.dat;\"3.50\";;\r\n"
                                        "4;a.dat;\"=1+1\";;\r\n"
                                        "5;a.dat;\"say \"\"hi\"\"\";;\r\n"
-                                       "6;a.dat;\"a;b\";;L:02");
+                                       "6;a.dat;\"a;b\";;L:02|J");
 
     // Off (the default), only the cells that need it are quoted.
     List->Options().SetValue(qxoCsvQuoteTexts, false);
     List->Options().SetValue(qxoCsvIndexCol, false);
     List->SaveToCsv(Dir / "t.csv");
     EXPECT_EQ(ReadText(Dir / "t.csv"), "\xEF\xBB\xBF"
-                                       "a.dat;007;L:04;\r\n"
+                                       "a.dat;007;L:04|J:0/6/6;\r\n"
                                        "a.dat;1e5;;\r\n"
                                        "a.dat;3.50;;\r\n"
                                        "a.dat;=1+1;;\r\n"
                                        "a.dat;\"say \"\"hi\"\"\";;\r\n"
-                                       "a.dat;\"a;b\";;L:02");
+                                       "a.dat;\"a;b\";;L:02|J");
 }
 
 TEST_F(QuoteTexts, RoundTripStaysExact) {
