@@ -13,7 +13,10 @@ namespace {
 
 std::string EncodingName(uint32_t CodePage) {
     try {
-        return TQXEncoding::ForCodePage(CodePage)->DisplayName();
+        std::string Name = TQXEncoding::ForCodePage(CodePage)->DisplayName();
+        // The options list aligns names with two spaces; a sentence wants one.
+        for (size_t At; (At = Name.find("  ")) != std::string::npos;) Name.erase(At, 1);
+        return Name;
     } catch (const std::exception&) {
         return std::to_string(CodePage);
     }

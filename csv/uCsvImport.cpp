@@ -217,14 +217,14 @@ void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std:
 void TQXCsvImport::CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells) {
     uint64_t Before, Count, Total;
     if (!FirstRaw.Completeness(Before, Count, Total))
-        throw EQuorixError(QXStrings::Format(QXStrings::SCsvFirstRowMissing, {FileName}));
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvFirstRowMissing, {FFileName, FileName}));
     if (FMarkedCells == 0) FMarkedTotal = Total;
     if (Before != FMarkedCells || Total != FMarkedTotal)
-        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingBefore, {FileName}));
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingBefore, {FFileName, FileName}));
     // More cells than declared are texts typed into padding cells: read as before.
     if (Cells < Count)
         throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingIn,
-                                             {FileName, std::to_string(Cells), std::to_string(Count)}));
+                                             {FFileName, FileName, std::to_string(Cells), std::to_string(Count)}));
     FMarkedCells = Before + Count;
 }
 

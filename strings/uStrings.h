@@ -57,11 +57,11 @@ inline constexpr const char* SCsvWrongDelimiter =
 inline constexpr const char* SSideFileMissing =
     "The side file \"%s\" is missing: it must lie beside the CSV file, with the CSV file's name and the extension \".bin\".";
 inline constexpr const char* SCsvRowsMissingIn =
-    "The CSV file is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
+    "The CSV file \"%s\" is incomplete: rows are missing from file \"%s\" (%s of its %s text cells are there). Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 inline constexpr const char* SCsvFirstRowMissing =
-    "The CSV file is incomplete: rows are missing from file \"%s\" (its first row is gone). Rows were deleted or moved, or the file was cut short.";
+    "The CSV file \"%s\" is incomplete: rows are missing from file \"%s\" (its first row is gone). Rows were deleted or moved, or the file was cut short.";
 inline constexpr const char* SCsvRowsMissingBefore =
-    "The CSV file is incomplete: rows are missing before file \"%s\". Rows were deleted or moved.";
+    "The CSV file \"%s\" is incomplete: rows are missing before file \"%s\". Rows were deleted or moved.";
 inline constexpr const char* SCsvRowsMissingAfter =
     "The CSV file is incomplete: rows are missing after file \"%s\". Rows were deleted, or the file was cut short (a spreadsheet keeps at most 1048576 rows).";
 

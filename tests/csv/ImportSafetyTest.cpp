@@ -313,8 +313,7 @@ TEST(ImportSafety, UsualMistakesGetMessagesNamingTheFile) {
         TBytes Bytes = ReadFile(Dir / "t.csv");
         WriteFile(Dir / "t.csv", TBytes(Bytes.begin() + 3, Bytes.end()));
     };
-    const std::string Utf16 = TQXEncoding::ForCodePage(1200)->DisplayName(),
-                      Utf8 = TQXEncoding::ForCodePage(65001)->DisplayName();
+    const std::string Utf16 = "1200 (UTF-16 LE)", Utf8 = "65001 (UTF-8)";
     struct TMistake {
         const char* Name;
         std::function<void()> Make;
