@@ -73,8 +73,15 @@ void TQXBlockList::LoadFromStream(std::istream& Stream, bool C0Block) {
     }
     Blocks.Sort();
     if (C0Block && !Blocks.empty() && Blocks.front().Last() >= 32) {
-        Blocks.front() = TQXBlock::Create(Blocks.front().Name, 32, Blocks.front().Last());
-        Blocks.insert(Blocks.begin(), TQXBlock::Create("Control characters", 0, 31));
+        // A damaged file may have more than one block starting below U+0020: each one gives up its
+        // control characters, or the list would no longer be in order.
+        TQXBlockList Trimmed{TQXBlock::Create("Control characters", 0, 31)};
+        for (const TQXBlock& Block : Blocks) {
+            if (Block.First() >= 32) Trimmed.push_back(Block);
+            else if (Block.Last() >= 32) Trimmed.push_back(TQXBlock::Create(Block.Name, 32, Block.Last()));
+        }
+        Trimmed.Sort();
+        Blocks = std::move(Trimmed);
     }
     if (!Blocks.empty()) *this = std::move(Blocks);
 }

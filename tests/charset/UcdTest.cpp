@@ -106,6 +106,13 @@ TEST(UcdBlocks, C0BlockSplitsTheFirstBlock) {
     auto C = Text("0000..001F; Controls\n0020..007F; Rest\n");
     Small.LoadFromStream(C, true);
     EXPECT_EQ(Names(Small), (std::vector<std::string>{"Controls", "Rest"}));
+
+    // Overlapping blocks of a damaged file: every one starting below 32 is trimmed, the list stays sorted.
+    TQXBlockList Damaged;
+    auto D = Text("0000..00AF; A\n0000..00FF; B\n0010..0018; C\n");
+    Damaged.LoadFromStream(D, true);
+    EXPECT_EQ(Damaged, (TQXBlockList{TQXBlock::Create("Control characters", 0, 31), TQXBlock::Create("A", 32, 175),
+                                     TQXBlock::Create("B", 32, 255)}));
 }
 
 TEST(UcdBlocks, SkipsBadLinesSortsAndKeepsOldListWithoutBlocks) {
