@@ -207,9 +207,9 @@ void ExpectStableSave(const std::string& Bytes) {
     EXPECT_EQ(Second.str(), First.str());
 }
 
-// The load reads the first "encoding=" near the start as the file's encoding, wherever it stands;
-// a saved file must still read back as the UTF-8 it is, and save again unchanged.
-TEST(XmlDoc, SavedFileReadsBackAsUtf8WhateverPrecededTheDeclaration) {
+// A saved file reads back as what was saved and saves again unchanged. The load takes the first
+// "encoding=" near the start as the file's encoding, wherever it stands, yet a saved file is UTF-8.
+TEST(XmlDoc, SavedFileReloadsAndSavesAgainUnchanged) {
     const std::pair<const char*, std::string> Cases[] = {
         {"CDATA before the declaration", "<![CDATA[encoding=\"UTF7\"]]><?xml?><R>+-AGE-</R>"},
         {"comment before it", "<!--encoding=\"UTF7\"--><?xml?><R>+-AGE-</R>"},
@@ -219,6 +219,8 @@ TEST(XmlDoc, SavedFileReadsBackAsUtf8WhateverPrecededTheDeclaration) {
         {"attribute before the encoding", "<?xml version=\"1.0\" a=\"encoding='UTF7'\" encoding='UTF7'?><R>+-AGE-</R>"},
         {"version holding the key", "<?xml version=\"encoding='UTF7'\"?><R>+-AGE-</R>"},
         {"declaration in capitals", "<!--encoding=\"UTF7\"--><?XML version=\"1.0\"?><R>+-AGE-</R>"},
+        {"text that is only a reference to character 0", "<?xml?><R>&#0;</R>"},
+        {"such texts deeper down", "<?xml?><R><a>&#0;</a><b><c>&#0;</c>x&#0;y</b></R>"},
     };
     for (const auto& [Label, Bytes] : Cases) {
         SCOPED_TRACE(Label);
