@@ -153,6 +153,40 @@ void DropLayoutText(pugi::xml_node Node) {
     }
 }
 
+// The load takes the first "encoding=" of the file's start as its encoding, wherever it stands. A
+// saved file is UTF-8 and must read back as such, so its declaration goes first, named "xml", with
+// "version" then "encoding" as its first attributes, and a version that itself holds "encoding="
+// (never a real version number) is replaced by "1.0".
+void NormalizeDeclaration(pugi::xml_document& Doc, pugi::xml_node Decl) {
+    if (Decl != Doc.first_child()) Decl = Doc.prepend_move(Decl);
+    Decl.set_name("xml");
+    pugi::xml_attribute Version = Decl.attribute("version");
+    std::string VersionText = Version ? Version.value() : "1.0";
+    if (VersionText.find("encoding=") != std::string::npos) VersionText = "1.0";
+    Decl.remove_attribute("version");
+    Decl.remove_attribute("encoding");
+    Decl.prepend_attribute("encoding").set_value("UTF-8");
+    Decl.prepend_attribute("version").set_value(VersionText.c_str());
+}
+
+// A reference to character 0 ("&#0;") ends a text where it stands, so the text "&#0;" alone loads
+// as an empty text node; it would be saved as "<a></a>", which reads back without one. Such nodes
+// hold nothing and go at the load.
+void DropEmptyTexts(pugi::xml_document& Doc) {
+    std::vector<pugi::xml_node> Empty;
+    // Walked without recursion: nesting depth is the file's to choose.
+    for (pugi::xml_node Node = Doc.first_child(); Node;) {
+        if (Node.type() == pugi::node_pcdata && !*Node.value()) Empty.push_back(Node);
+        if (Node.first_child()) {
+            Node = Node.first_child();
+            continue;
+        }
+        while (Node && !Node.next_sibling()) Node = Node.parent();
+        if (Node) Node = Node.next_sibling();
+    }
+    for (pugi::xml_node Node : Empty) Node.parent().remove_child(Node);
+}
+
 bool ContainsXml(std::string_view Text) { return Text.find("xml") != std::string_view::npos; }
 
 // The encoding name of a text that contains "encoding=" followed by a quote; empty when none.
@@ -434,7 +468,10 @@ void TXmlDoc::LoadBytes(std::string Bytes, const std::string& SourceName) {
     // Without preservation only layout goes: whitespace that is an element's whole text is its value.
     Options |= FPreserveWhiteSpace ? pugi::parse_ws_pcdata : pugi::parse_ws_pcdata_single;
     pugi::xml_parse_result Result = FDoc.load_buffer(Bytes.data(), Bytes.size(), Options, pugi::encoding_utf8);
-    if (Result || (Result.status == pugi::status_no_document_element && IsMarkupOnly(Bytes))) return;
+    if (Result || (Result.status == pugi::status_no_document_element && IsMarkupOnly(Bytes))) {
+        DropEmptyTexts(FDoc);
+        return;
+    }
     // A partial tree must never reach a save.
     FDoc.reset();
     size_t Line, Column;
@@ -456,11 +493,7 @@ void TXmlDoc::Load(const std::string& FileName) {
 std::string TXmlDoc::SaveToString() {
     pugi::xml_node Decl = Declaration();
     if (!Decl) throw EXmlError(FFileName, 0, 0, "Child node \"xml\" not found");
-    pugi::xml_attribute Version = Decl.attribute("version");
-    if (!Version) (Version = Decl.prepend_attribute("version")).set_value("1.0");
-    pugi::xml_attribute Encoding = Decl.attribute("encoding");
-    if (!Encoding) Encoding = Decl.insert_attribute_after("encoding", Version);
-    Encoding.set_value("UTF-8");
+    NormalizeDeclaration(FDoc, Decl);
     if (!FPreserveWhiteSpace) DropLayoutText(FDoc);
     std::string Text;
     TCrLfWriter Writer(Text);

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "TestUtil.h"
@@ -186,6 +187,45 @@ TEST(XmlDoc, DeclarationIsRequiredByASaveAndCompletedByIt) {
     Declaration.append_attribute("standalone") = "yes";
     Doc.Save(Out);
     EXPECT_EQ(Out.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<Root />\r\n");
+}
+
+// Loads Bytes, saves, reloads and saves again: the reload keeps the root's text and the second
+// save is the first.
+void ExpectStableSave(const std::string& Bytes) {
+    TXmlDoc Doc;
+    std::istringstream In(Bytes);
+    ASSERT_NO_THROW(Doc.Load(In));
+    std::ostringstream First;
+    Doc.Save(First);
+    EXPECT_EQ(First.str().rfind("<?xml version=\"", 0), 0u) << First.str();
+    TXmlDoc Again;
+    std::istringstream Back(First.str());
+    ASSERT_NO_THROW(Again.Load(Back)) << First.str();
+    EXPECT_STREQ(Again.Root().text().get(), Doc.Root().text().get()) << First.str();
+    std::ostringstream Second;
+    Again.Save(Second);
+    EXPECT_EQ(Second.str(), First.str());
+}
+
+// A saved file reads back as what was saved and saves again unchanged. The load takes the first
+// "encoding=" near the start as the file's encoding, wherever it stands, yet a saved file is UTF-8.
+TEST(XmlDoc, SavedFileReloadsAndSavesAgainUnchanged) {
+    const std::pair<const char*, std::string> Cases[] = {
+        {"CDATA before the declaration", "<![CDATA[encoding=\"UTF7\"]]><?xml?><R>+-AGE-</R>"},
+        {"comment before it", "<!--encoding=\"UTF7\"--><?xml?><R>+-AGE-</R>"},
+        {"comment turned invalid by a UTF-7 reading", "\r<![CDATA[encoding=\"UTF7\"]]><!--+---><?xml?><R/>"},
+        {"bytes that are not UTF-8", "<![CDATA[\xFF" "encoding=\"UTF7\"]]><?xml?><R>+-AGE-</R>"},
+        {"attribute before the version", "<?xml a=\"encoding='UTF7'\" version=\"1.0\"?><R>+-AGE-</R>"},
+        {"attribute before the encoding", "<?xml version=\"1.0\" a=\"encoding='UTF7'\" encoding='UTF7'?><R>+-AGE-</R>"},
+        {"version holding the key", "<?xml version=\"encoding='UTF7'\"?><R>+-AGE-</R>"},
+        {"declaration in capitals", "<!--encoding=\"UTF7\"--><?XML version=\"1.0\"?><R>+-AGE-</R>"},
+        {"text that is only a reference to character 0", "<?xml?><R>&#0;</R>"},
+        {"such texts deeper down", "<?xml?><R><a>&#0;</a><b><c>&#0;</c>x&#0;y</b></R>"},
+    };
+    for (const auto& [Label, Bytes] : Cases) {
+        SCOPED_TRACE(Label);
+        ExpectStableSave(Bytes);
+    }
 }
 
 TEST(XmlDoc, EmptyOrDeclarationOnlyFileGetsItsRoot) {
