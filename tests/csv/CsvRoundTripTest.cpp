@@ -504,3 +504,32 @@ TEST(CsvRoundTrip, MalformedPaddingFieldIsRefused) {
         EXPECT_EQ(Error, QXStrings::Format(QXStrings::SCsvBadPaddingField, {"1", Bad}));
     }
 }
+
+// A filtered text travels inside a raw block; after an array that took over its leading empty
+// fields it is written from a copy, which must still find the padding it was read with.
+TEST(CsvRoundTrip, FilteredTextAfterAnArrayKeepsItsPadding) {
+    const TBytes Original = Hex("02 00 00 00 02 00 00 00 41 61 00 00 02 00 00 00 42 62 00 00" // array: Aa, Bb
+                                " 00 00 00 00 00 00 00 00"                                     // two empty fields
+                                " 03 00 00 00 7A 7A 7A 51 40 42 0F 00");                        // zzz + Q, tail
+    for (bool ExtBin : {false, true}) {
+        TCsvCase C{ExtBin, false, true, true, true, false, 1200, false};
+        SCOPED_TRACE(Describe(C));
+        TTempDir Dir;
+        WriteFile(Dir / "in/a.dat", Original);
+        auto Source = NewList(Dir);
+        Configure(*Source, C);
+        Source->Options().SetValue(qxoStrAlignIsNull, false);
+        Source->FilterList().Add(std::make_unique<TQXFilterData>("zz", true));
+        Source->SetFilterOn(true);
+        Source->ScanPath(Dir / "in/", false);
+        ASSERT_EQ(Source->GetTextCount(true), 3);
+        ASSERT_EQ(Source->GetTextData(0, 2).LeadNull, 2);
+        Source->SaveToCsv(Dir / "t.csv");
+        auto Target = NewList(Dir);
+        Configure(*Target, C);
+        Target->Options().SetValue(qxoStrAlignIsNull, false);
+        Target->LoadFromCsv(Dir / "t.csv", false);
+        Target->SaveToBin(Dir / "out");
+        EXPECT_EQ(ReadFile(Dir / "out/a.dat"), Original);
+    }
+}
