@@ -6,6 +6,7 @@
 
 #include "csv/uCsvExportTargets.h"
 #include "csv/uCsvFormat.h"
+#include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
 #include "engine/uHex.h"
 #include "engine/uQuorix.h"
@@ -147,7 +148,7 @@ void TQXCsvExport::RawBlock(int Record, uint32_t From, uint32_t To, bool WithCou
             TQXText Copy(TQXString::Borrow(Item(i).Value), 0, 0, int32_t(FPendingLead), Item(i).MultiCount,
                          Item(i).TrailNull, 0);
             FPendingLead = -1;
-            L.WriteTextBinary(B, Copy);
+            L.WriteTextBinary(B, Copy, &Item(i));
         } else {
             L.WriteTextBinary(B, Item(i));
         }
@@ -334,7 +335,7 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
     auto File = std::make_unique<TQXOutputFile>(FFileName, TQXOutputFile::Whole);
     TQXOutputFile& Out = *File;
     Out.Write(std::string(CsvByteOrderMark(CodePage)));
-    std::string Line, Delim, Cell, Encoded, Back;
+    std::string Line, Delim, Cell, Encoded, Back, Padding;
     TQXCodePoints Points;
     const bool Unicode = CodePage == 65001 || CodePage == 1200 || CodePage == 1201;
     CsvAppendChar(Delim, Delimiter);
@@ -407,6 +408,17 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
             if (!Cell.empty()) Cell += '|';
             Cell += "S:";
             Cell += std::to_string(Row.CellCount);
+        }
+        // Padding bytes other than zeros of the row's texts, so that a pack can write them back.
+        Padding.clear();
+        for (uint32_t c = 0; c < Row.CellCount; ++c) {
+            uint32_t ItemIndex = FCells[Row.CellStart + c];
+            const TQXList::TQXPadding* Kept = ItemIndex == NoItem ? nullptr : L.KeptPadding(Item(ItemIndex));
+            if (Kept) TQXCsvRawCell::AppendPadding(Padding, TQXCsvPadding{c, Kept->Length, Kept->Bytes});
+        }
+        if (!Padding.empty()) {
+            if (!Cell.empty()) Cell += '|';
+            Cell += "P:" + Padding;
         }
         if (Row.InlineSize) {
             if (!Cell.empty()) Cell += '|';

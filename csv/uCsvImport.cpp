@@ -123,6 +123,8 @@ private:
     void Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
     void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
+    using TPaddings = std::map<size_t, TQXList::TQXPadding>; // by slot
+    void ReadPadding(const TQXCsvRawCell& Raw, int Row, size_t FirstSlot, size_t RowCells, TPaddings& Paddings) const;
     void OffsetPass(const TQXData& Record);
     void CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells);
     void SideFilePass(const TQXData& Record);
@@ -210,6 +212,22 @@ void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std:
         if (!Cells[size_t(Col)].empty()) Count = std::max(Count, Col - FirstTextCol + 1);
     if (Slots.size() < size_t(Count)) Slots.resize(size_t(Count));
     for (int t = 0; t < Count && FirstTextCol + t < End; ++t) Slots[size_t(t)] += Cells[size_t(FirstTextCol + t)];
+}
+
+// The P field gives the padding of some of the row's RowCells text cells, whose first is slot
+// FirstSlot. A field that names no cell of the row would lose bytes unseen: it is refused.
+void TQXCsvImport::ReadPadding(const TQXCsvRawCell& Raw, int Row, size_t FirstSlot, size_t RowCells,
+                               TPaddings& Paddings) const {
+    if (!Raw.Assigned[rkP]) return;
+    std::vector<TQXCsvPadding> Entries;
+    bool Valid = Raw.Paddings(Entries);
+    for (const TQXCsvPadding& Entry : Entries) Valid = Valid && Entry.Cell < RowCells;
+    if (!Valid) {
+        std::string Field = Raw.Value[rkP].empty() ? "P" : "P:" + Raw.Value[rkP];
+        throw EQuorixError(QXStrings::Format(QXStrings::SCsvBadPaddingField, {std::to_string(Row + 1), Field}));
+    }
+    for (TQXCsvPadding& Entry : Entries)
+        Paddings.emplace(FirstSlot + Entry.Cell, TQXList::TQXPadding{Entry.Length, std::move(Entry.Bytes)});
 }
 
 // Each file's first row says which text cells it holds: rows lost from the file, or whole files
@@ -374,6 +392,7 @@ void TQXCsvImport::Run() {
             bool Array = Raw.Assigned[rkC] && TryStrToInt64(Raw.Value[rkC], CountValue) && CountValue >= 1 &&
                          CountValue <= TextCols;
             std::vector<std::string> Slots;
+            TPaddings Paddings;
             if (Array) {
                 C = int(CountValue);
                 Current.MultiCount = C;
@@ -381,6 +400,7 @@ void TQXCsvImport::Run() {
             }
             int R = 1;
             ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
+            ReadPadding(Raw, i, 0, Array ? size_t(C) : Slots.size(), Paddings);
             auto Gather = [&](const TQXCsvRawCell& Cellv) {
                 if (!Cellv.Assigned[rkInline]) return;
                 std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
@@ -397,6 +417,7 @@ void TQXCsvImport::Run() {
                     Slots.resize(size_t(C * R));
                 }
                 ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
+                ReadPadding(Raw, i, Array ? size_t((R - 1) * C) : 0, Array ? size_t(C) : Slots.size(), Paddings);
                 Gather(Raw);
             }
             if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
@@ -404,10 +425,15 @@ void TQXCsvImport::Run() {
                 for (int r = 0; r < R; ++r)
                     for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
                 Slots = std::move(ByColumn);
+                TPaddings PaddingsByColumn;
+                for (auto& [Slot, Padding] : Paddings)
+                    PaddingsByColumn.emplace(Slot % size_t(C) * size_t(R) + Slot / size_t(C), std::move(Padding));
+                Paddings = std::move(PaddingsByColumn);
             }
             if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
             FileCells += Slots.size();
-            for (std::string& Slot : Slots) {
+            for (size_t k = 0; k < Slots.size(); ++k) {
+                const std::string& Slot = Slots[k];
                 // An empty cell of an array is an empty length field (the export writes them so);
                 // elsewhere it is an empty text, which keeps its own length field.
                 if (Slot.empty() && Array) {
@@ -416,7 +442,8 @@ void TQXCsvImport::Run() {
                 }
                 Current.Value = EscSeq ? EscSeqToStr(Slot) : Slot;
                 int16_t Bin = Current.BinFileIndex;
-                Items.Add(std::move(Current));
+                const TQXText& Added = Items.Add(std::move(Current));
+                if (auto Padding = Paddings.find(k); Padding != Paddings.end()) L.KeepPadding(Added, std::move(Padding->second));
                 HasItems = true;
                 Current = NewItem(Bin);
             }

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "engine/uHex.h"
 #include "engine/uVariant.h"
 
 TQXCsvRawCell TQXCsvRawCell::Parse(std::string_view Cell) {
-    static const std::string_view Kinds = "OJCLFS";
+    static const std::string_view Kinds = "OJCLFSP";
     TQXCsvRawCell R;
     size_t i = 0;
     while (i < Cell.size()) {
@@ -62,4 +63,42 @@ bool TQXCsvRawCell::Completeness(uint64_t& Before, uint64_t& Count, uint64_t& To
         Text.remove_prefix(p < 2 ? End + 1 : End);
     }
     return Before + Count <= Total;
+}
+
+bool TQXCsvRawCell::Paddings(std::vector<TQXCsvPadding>& Entries) const {
+    Entries.clear();
+    if (!Assigned[rkP]) return true;
+    std::string_view Text = Value[rkP];
+    for (;;) { // an assigned field holds one entry at least
+        size_t End = Text.find(',');
+        std::string_view Entry = Text.substr(0, End);
+        size_t Equals = Entry.find('='), Colon = Entry.find(':');
+        if (Equals == std::string_view::npos || Colon == std::string_view::npos || Colon < Equals) return false;
+        TQXCsvPadding P;
+        int64_t Cell;
+        std::string_view CellText = Entry.substr(0, Equals), Bytes = Entry.substr(Colon + 1);
+        if (CellText.empty() || CellText.find_first_not_of("0123456789") != std::string_view::npos ||
+            !TryStrToInt64(CellText, Cell) || Cell > INT32_MAX)
+            return false;
+        P.Cell = uint32_t(Cell);
+        if (!TryHexToUInt(Entry.substr(Equals + 1, Colon - Equals - 1), P.Length, UINT32_MAX)) return false;
+        if (Bytes.empty() || Bytes.size() % 2) return false;
+        for (size_t i = 0; i < Bytes.size(); i += 2) {
+            uint64_t Byte;
+            if (!TryHexToUInt(Bytes.substr(i, 2), Byte)) return false;
+            P.Bytes += char(Byte);
+        }
+        Entries.push_back(std::move(P));
+        if (End == std::string_view::npos) return true;
+        Text.remove_prefix(End + 1);
+    }
+}
+
+void TQXCsvRawCell::AppendPadding(std::string& Value, const TQXCsvPadding& Entry) {
+    if (!Value.empty()) Value += ',';
+    Value += std::to_string(Entry.Cell);
+    Value += '=';
+    Value += UIntToHex(Entry.Length, 2);
+    Value += ':';
+    for (char Byte : Entry.Bytes) Value += UIntToHex(uint8_t(Byte), 2);
 }

@@ -60,7 +60,7 @@ void TQXList::WriteField(std::string& Dest, uint64_t Value) const {
     AppendField(Dest, Value, O.S, O.BigEndian);
 }
 
-void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item) const {
+void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXText* PaddingOf) const {
     const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
     if (Item.MultiCount > 0) AppendField(Dest, uint64_t(Item.MultiCount), O.S, O.BigEndian);
     Dest.append(size_t(Item.LeadNull) * size_t(O.S), '\0');
@@ -76,7 +76,7 @@ void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item) const {
         Length = Dest.size() - DataAt;
         size_t r = O.Align > 1 ? Length % O.Align : 0;
         // Padding read as other bytes than zeros goes back as read while the text keeps its size.
-        auto Kept = FPadding.empty() ? FPadding.end() : FPadding.find(&Item);
+        auto Kept = FPadding.empty() ? FPadding.end() : FPadding.find(PaddingOf ? PaddingOf : &Item);
         if (Kept != FPadding.end() && Kept->second.Length == Length && Kept->second.Bytes.size() == O.Align - r) {
             Dest.append(Kept->second.Bytes);
         } else {

@@ -205,6 +205,17 @@ public:
     const TQXCodePoints& TextBuf() const { return FTextBuf; }
     // Strings the last pack wrote with zero padding where they had been read with other bytes.
     int64_t PaddingRewritten() const { return FPaddingRewritten; }
+    // Non-zero alignment bytes a text was read with, and its encoded length then.
+    struct TQXPadding {
+        uint64_t Length;
+        std::string Bytes;
+    };
+    // The padding kept for an item of the store, or null; the CSV exchange carries it.
+    const TQXPadding* KeptPadding(const TQXText& Item) const {
+        auto Kept = FPadding.find(&Item);
+        return Kept == FPadding.end() ? nullptr : &Kept->second;
+    }
+    void KeepPadding(const TQXText& Item, TQXPadding Padding) { FPadding[&Item] = std::move(Padding); }
 
     TQXOptionData& Options() { return FOptions; }
     const TQXOptionData& Options() const { return FOptions; }
@@ -252,8 +263,9 @@ public:
     void SaveToBin(const std::string& Folder);
     // Appends Item's raw chunk (from Source) and its binary form to Dest.
     void WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item);
-    // Appends the binary form of Item's string (count, empty fields, length, data, padding).
-    void WriteTextBinary(std::string& Dest, const TQXText& Item) const;
+    // Appends the binary form of Item's string (count, empty fields, length, data, padding); the
+    // padding kept for PaddingOf (Item when null) is the one written back.
+    void WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXText* PaddingOf = nullptr) const;
     // Appends one length-sized field (a length or an array count) in the configured byte order.
     void WriteField(std::string& Dest, uint64_t Value) const;
 
@@ -345,10 +357,6 @@ private:
     // Non-zero alignment bytes a scan read after a text (kept only where padding need not be zero),
     // written back while the text keeps its encoded length; items never move, so their address is
     // their key.
-    struct TQXPadding {
-        uint64_t Length; // the text's encoded length when it was read
-        std::string Bytes;
-    };
     std::unordered_map<const TQXText*, TQXPadding> FPadding;
     mutable int64_t FPaddingRewritten = 0;
     void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);

@@ -114,4 +114,9 @@ inline constexpr const char* SFileTooLarge = "\"%s\" is larger than %s MiB, more
 inline constexpr const char* SSettingsNotSaved =
     "Settings cannot be saved: the folder of \"%s\" cannot be written. The shipped Unicode data is used.";
 
+// ---- CSV import: padding bytes carried by a raw-data cell ----
+inline constexpr const char* SCsvBadPaddingField =
+    "Row %s of the CSV file holds the padding field \"%s\", which does not name a text cell of its row with a "
+    "hexadecimal length and bytes.";
+
 } // namespace QXStrings

@@ -381,3 +381,155 @@ TEST_F(CsvBadInput, SideFilesAndLinksFromAStrangerAreRefused) {
     EXPECT_TRUE(fs::is_empty(Dir / "elsewhere"));
     EXPECT_FALSE(fs::exists(Dir / "t_new/f1.dat")) << "refused before anything is written";
 }
+
+namespace {
+
+// Rewrites every cell of an exported CSV (tab-delimited UTF-16) through Edit.
+void EditCells(const std::string& Name, const std::function<std::string(const std::string&)>& Edit) {
+    TCsvStrings Table(U'\t', U'"', false);
+    Table.LoadFromFile(Name, 1200);
+    for (int r = 0; r < Table.Count(); ++r)
+        for (int c = 0; c < int(Table.GetRow(r).size()); ++c) Table.PutCell(r, c, Edit(Table.GetCell(r, c)));
+    Table.SaveToFile(Name, 1200);
+}
+
+// Drops the P field from a raw cell, as a CSV of an earlier export would be written.
+std::string WithoutPadding(const std::string& Cell) {
+    size_t At = Cell.rfind("P:", 0) == 0 ? 0 : Cell.find("|P:");
+    if (At == std::string::npos) return Cell;
+    size_t End = Cell.find('|', At + 1);
+    std::string Rest = End == std::string::npos ? std::string() : Cell.substr(End + (At == 0 ? 1 : 0));
+    return Cell.substr(0, At) + Rest;
+}
+
+} // namespace
+
+// Padding bytes that need not be zero travel through the CSV in every raw-data mode and layout:
+// kept while a text keeps its encoded length, counted by the pack where they cannot be.
+TEST(CsvRoundTrip, NonZeroPaddingTravelsThroughTheCsv) {
+    const TBytes Original = Hex("05 00 00 00 48 65 6C 6C 6F 58 59 5A"     // Hello + XYZ
+                                " 05 00 00 00 57 6F 72 6C 64 00 00 00"    // World + zeros
+                                " 06 00 00 00 41 67 61 69 6E 21 01 02"    // Again! + 01 02
+                                " 02 00 00 00"                            // an array of two:
+                                " 03 00 00 00 4F 6E 65 7A"                // One + z
+                                " 03 00 00 00 54 77 6F 00"                // Two + zero
+                                " 40 42 0F 00");
+    for (int Bits = 0; Bits < 12; ++Bits) {
+        const bool ExtBin = Bits & 1, Filter = Bits & 2;
+        const int Columns = Bits >> 2; // single, multi, multi with arrays
+        TCsvCase C{ExtBin, false, Filter, Columns > 0, Columns > 1, false, 1200, false};
+        SCOPED_TRACE(Describe(C));
+        TTempDir Dir;
+        WriteFile(Dir / "in/a.dat", Original);
+        auto Source = NewList(Dir);
+        Configure(*Source, C);
+        Source->Options().SetValue(qxoStrAlignIsNull, false);
+        if (Filter) { // the filtered text travels in a raw block with its padding
+            Source->FilterList().Add(std::make_unique<TQXFilterData>("Again", true));
+            Source->SetFilterOn(true);
+        }
+        Source->ScanPath(Dir / "in/", false);
+        ASSERT_EQ(Source->GetTextCount(true), 5);
+        ASSERT_EQ(Source->GetTextData(0, 3).MultiCount, 2);
+        Source->SaveToCsv(Dir / "t.csv");
+        fs::copy_file(Dir / "t.csv", Dir / "old.csv");
+        if (ExtBin) fs::copy_file(Dir / "t.bin", Dir / "old.bin");
+        EditCells(Dir / "old.csv", WithoutPadding);
+
+        auto Pack = [&](const std::string& Csv, const std::string& Out) {
+            auto Target = NewList(Dir);
+            Configure(*Target, C);
+            Target->Options().SetValue(qxoStrAlignIsNull, false);
+            Target->LoadFromCsv(Dir / Csv, false);
+            Target->SaveToBin(Dir / Out);
+            return std::make_pair(ReadFile(Dir / (Out + "/a.dat")), Target->PaddingRewritten());
+        };
+        auto [Same, SameRewritten] = Pack("t.csv", "same");
+        EXPECT_EQ(Same, Original);
+        EXPECT_EQ(SameRewritten, 0);
+
+        // A CSV without the field (an earlier export) imports as before: zeros, nothing known to count.
+        TBytes Zeroed = Original;
+        for (size_t At : {9, 10, 11, 47})
+            Zeroed[At] = 0;
+        if (!Filter) Zeroed[34] = Zeroed[35] = 0;
+        auto [Old, OldRewritten] = Pack("old.csv", "old");
+        EXPECT_EQ(Old, Zeroed);
+        EXPECT_EQ(OldRewritten, 0);
+
+        // Another length with as many padding bytes: zeros and counted; same length: kept.
+        EditCells(Dir / "t.csv", [](const std::string& Cell) {
+            return Cell == "Hello" ? "Greetings" : Cell == "Again!" ? "Again?" : Cell == "One" ? "Uno" : Cell;
+        });
+        std::string Again = Filter ? "41 67 61 69 6E 21" : "41 67 61 69 6E 3F";
+        auto [Edited, EditedRewritten] = Pack("t.csv", "edited");
+        EXPECT_EQ(Edited, Hex("09 00 00 00 47 72 65 65 74 69 6E 67 73 00 00 00"
+                              " 05 00 00 00 57 6F 72 6C 64 00 00 00"
+                              " 06 00 00 00 " + Again + " 01 02"
+                              " 02 00 00 00 03 00 00 00 55 6E 6F 7A 03 00 00 00 54 77 6F 00"
+                              " 40 42 0F 00"));
+        EXPECT_EQ(EditedRewritten, 1);
+    }
+}
+
+// A padding field that names no text cell of its row, or whose numbers or bytes do not read, is
+// refused with its row: read in part, it would lose the padding without a word.
+TEST(CsvRoundTrip, MalformedPaddingFieldIsRefused) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Hex("05 00 00 00 48 65 6C 6C 6F 58 59 5A 40 42 0F 00"));
+    auto Source = NewList(Dir);
+    Source->Options().SetValue(qxoStrAlignIsNull, false);
+    Source->ScanPath(Dir / "in/", false);
+    Source->SaveToCsv(Dir / "t.csv");
+    TCsvStrings Table(U'\t', U'"', false);
+    Table.LoadFromFile(Dir / "t.csv", 1200);
+    ASSERT_EQ(Table.Count(), 1);
+    const std::string Raw = Table.GetCell(0, 2);
+    ASSERT_NE(Raw.find("|P:0=05:58595A"), std::string::npos) << Raw;
+
+    for (const char* Bad : {"P:1=05:58595A", "P:x=05:58595A", "P:-1=05:58", "P:0=zz:58595A", "P:0=05:5859Z",
+                            "P:0=05:585", "P:0=05:", "P:0:05=58", "P", "P:0=05:58,"}) {
+        SCOPED_TRACE(Bad);
+        std::string Cell = Raw;
+        Cell.replace(Cell.find("P:0=05:58595A"), 13, Bad);
+        Table.PutCell(0, 2, Cell);
+        Table.SaveToFile(Dir / "bad.csv", 1200);
+        fs::copy_file(Dir / "t.bin", Dir / "bad.bin", fs::copy_options::overwrite_existing);
+        std::string Error;
+        try {
+            NewList(Dir)->LoadFromCsv(Dir / "bad.csv", false);
+        } catch (const EQuorixError& E) {
+            Error = E.what();
+        }
+        EXPECT_EQ(Error, QXStrings::Format(QXStrings::SCsvBadPaddingField, {"1", Bad}));
+    }
+}
+
+// A filtered text travels inside a raw block; after an array that took over its leading empty
+// fields it is written from a copy, which must still find the padding it was read with.
+TEST(CsvRoundTrip, FilteredTextAfterAnArrayKeepsItsPadding) {
+    const TBytes Original = Hex("02 00 00 00 02 00 00 00 41 61 00 00 02 00 00 00 42 62 00 00" // array: Aa, Bb
+                                " 00 00 00 00 00 00 00 00"                                     // two empty fields
+                                " 03 00 00 00 7A 7A 7A 51 40 42 0F 00");                        // zzz + Q, tail
+    for (bool ExtBin : {false, true}) {
+        TCsvCase C{ExtBin, false, true, true, true, false, 1200, false};
+        SCOPED_TRACE(Describe(C));
+        TTempDir Dir;
+        WriteFile(Dir / "in/a.dat", Original);
+        auto Source = NewList(Dir);
+        Configure(*Source, C);
+        Source->Options().SetValue(qxoStrAlignIsNull, false);
+        Source->FilterList().Add(std::make_unique<TQXFilterData>("zz", true));
+        Source->SetFilterOn(true);
+        Source->ScanPath(Dir / "in/", false);
+        ASSERT_EQ(Source->GetTextCount(true), 3);
+        ASSERT_EQ(Source->GetTextData(0, 2).LeadNull, 2);
+        Source->SaveToCsv(Dir / "t.csv");
+        auto Target = NewList(Dir);
+        Configure(*Target, C);
+        Target->Options().SetValue(qxoStrAlignIsNull, false);
+        Target->LoadFromCsv(Dir / "t.csv", false);
+        Target->SaveToBin(Dir / "out");
+        EXPECT_EQ(ReadFile(Dir / "out/a.dat"), Original);
+    }
+}
