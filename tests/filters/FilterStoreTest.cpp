@@ -94,7 +94,9 @@ TEST(FilterStore, BlanksAndLineBreaksOfPatternsSurviveTheConfiguration) {
 
     std::string Text = ReadText(Dir / "q.cfg");
     for (size_t i = 0; i < Text.size(); ++i)
-        if (Text[i] == '\n') ASSERT_TRUE(i > 0 && Text[i - 1] == '\r') << "a bare LF at " << i;
+        if (Text[i] == '\n') {
+            ASSERT_TRUE(i > 0 && Text[i - 1] == '\r') << "a bare LF at " << i;
+        }
     for (const char* Name : {"", "other"}) {
         TQXFilterList Loaded;
         Loaded.FCfgFileName = Dir / "q.cfg";
