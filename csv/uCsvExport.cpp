@@ -117,7 +117,7 @@ const TQXInputFile* TQXCsvExport::Source(int Record, uint32_t ItemIndex) {
         return FDataFile.get();
     }
     auto& Side = FSideSources[Slot];
-    if (!Side) Side = std::make_unique<TQXInputFile>(Name);
+    if (!Side) Side = std::make_unique<TQXInputFile>(Name, false);
     return Side.get();
 }
 

@@ -190,7 +190,7 @@ void TQXList::SaveToBin(const std::string& Folder) {
                     Source = DataFile.get();
                 } else {
                     auto& Side = SideFiles[Slot];
-                    if (!Side) Side = std::make_unique<TQXInputFile>(GetSourceFileName(f, i));
+                    if (!Side) Side = std::make_unique<TQXInputFile>(GetSourceFileName(f, i), false); // checked at import; still no link now
                     Source = Side.get();
                 }
             }

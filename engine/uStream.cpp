@@ -21,9 +21,9 @@ void ReadWholeFile(const std::string& FileName, TQXFileBuffer& Buffer) {
     if (Size) File.ReadAt(0, Data, Size);
 }
 
-TQXInputFile::TQXInputFile(const std::string& FileName) : FFileName(FileName) {
+TQXInputFile::TQXInputFile(const std::string& FileName, bool FollowLinks) : FFileName(FileName) {
     // Non-blocking, so that a FIFO named by a stranger's CSV cannot hang us; only regular files count.
-    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    FHandle = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (FollowLinks ? 0 : O_NOFOLLOW));
     if (FHandle < 0) throw FileError(FileName);
     struct stat Info;
     if (::fstat(FHandle, &Info) != 0 || !S_ISREG(Info.st_mode)) {

@@ -38,7 +38,8 @@ void ReadWholeFile(const std::string& FileName, TQXFileBuffer& Buffer);
 // A file opened for reading at given offsets; throws std::system_error naming the file.
 class TQXInputFile {
 public:
-    explicit TQXInputFile(const std::string& FileName);
+    // FollowLinks false: a symbolic link is refused (ELOOP), for side files that come with a CSV.
+    explicit TQXInputFile(const std::string& FileName, bool FollowLinks = true);
     ~TQXInputFile();
     TQXInputFile(const TQXInputFile&) = delete;
     TQXInputFile& operator=(const TQXInputFile&) = delete;

@@ -295,6 +295,14 @@ TEST(ImportSafety, SideFileThatIsASymbolicLinkIsRefused) {
     Message = Trip.Import(Dir / "t.csv");
     EXPECT_NE(Message.find("symbolic link"), std::string::npos) << Message;
     EXPECT_NE(Message.find("other.bin"), std::string::npos) << Message;
+
+    // A side file swapped for a link after the import is not followed by the pack either.
+    Table.PutCell(0, 2, Table.GetCell(0, 2).substr(std::string("F:other.bin|").size()));
+    Table.SaveToFile(Dir / "t.csv", 1200);
+    ASSERT_EQ(Trip.Import(Dir / "t.csv"), "");
+    fs::remove(Dir / "t.bin");
+    fs::create_symlink(Dir / "elsewhere/secret.bin", Dir / "t.bin");
+    EXPECT_ANY_THROW(Trip.Target->SaveToBin(Dir / "t_new"));
 }
 
 TEST(ImportSafety, UsualMistakesGetMessagesNamingTheFile) {
