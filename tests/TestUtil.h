@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -69,6 +70,20 @@ inline void AppendRaw(TBytes& Bytes, const void* Data, size_t Size) {
 }
 inline void Append(TBytes& Bytes, const TBytes& More) { AppendRaw(Bytes, More.data(), More.size()); }
 inline void Append(TBytes& Bytes, const std::string& Text) { AppendRaw(Bytes, Text.data(), Text.size()); }
+
+// A 4-byte length (below 256), the text, zero padding to 4: the field most fixtures are made of.
+inline TBytes StringField(const std::string& Text) {
+    TBytes B = {uint8_t(Text.size()), 0, 0, 0};
+    Append(B, Text);
+    while (B.size() % 4) B.push_back(0);
+    return B;
+}
+
+inline TBytes Concat(std::initializer_list<TBytes> Parts) {
+    TBytes B;
+    for (const TBytes& P : Parts) Append(B, P);
+    return B;
+}
 
 // The seed of a randomised test: QUORIX_SEED when set (to replay a failure), else a fresh one.
 inline uint32_t TestSeed() {

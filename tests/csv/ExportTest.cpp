@@ -12,19 +12,6 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-TBytes StringField(const std::string& Text) { // a 4-byte length, the text, zero padding to 4
-    TBytes B = {uint8_t(Text.size()), 0, 0, 0};
-    Append(B, Text);
-    while (B.size() % 4) B.push_back(0);
-    return B;
-}
-
-TBytes Concat(std::initializer_list<TBytes> Parts) {
-    TBytes B;
-    for (const TBytes& P : Parts) Append(B, P);
-    return B;
-}
-
 // Splits CSV text of unquoted cells: tab between cells, CR LF between rows.
 TRows SplitRows(const std::string& Text) {
     TRows Rows(1);

@@ -14,19 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TBytes StringField(const std::string& Text) { // a 4-byte length, the text, zero padding to 4
-    TBytes B = {uint8_t(Text.size()), 0, 0, 0};
-    Append(B, Text);
-    while (B.size() % 4) B.push_back(0);
-    return B;
-}
-
-TBytes Concat(std::initializer_list<TBytes> Parts) {
-    TBytes B;
-    for (const TBytes& P : Parts) Append(B, P);
-    return B;
-}
-
 struct TLayout {
     bool ExtBin, MultiCol, IndexCol;
 };
