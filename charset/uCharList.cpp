@@ -1,5 +1,5 @@
 #include "charset/uCharList.h"
-#include "engine/uHex.h"
+#include "base/uHex.h"
 
 #include <algorithm>
 #include <cstdio>

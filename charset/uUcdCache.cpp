@@ -7,9 +7,8 @@
 
 #include "charset/uUcdText.h"
 #include "config/uXml.h"
-#include "engine/uPaths.h"
-#include "engine/uQuorix.h"
-#include "engine/uVariant.h"
+#include "base/uPaths.h"
+#include "base/uVariant.h"
 
 using namespace QXUcd;
 namespace fs = std::filesystem;
@@ -310,14 +309,4 @@ void LoadUcdData(TQXCharList& Chars, const std::string& CfgFileName, const std::
     }
     Chars.FitToBlocks();
     if (Failure) std::rethrow_exception(Failure);
-}
-
-void LoadUcdData(TQXList& List) {
-    LoadUcdData(List.CharList(), List.CfgFileName(), UcdDataDir());
-}
-
-void TQXList::LoadData() { LoadUcdData(*this); }
-
-bool TQXList::LoadDataFromWeb(bool Blocks, bool C0Block, bool Chars, bool Category, bool Alphabets) {
-    return LoadUcdDataFromWeb(*this, TQXUcdDownload{Blocks, C0Block, Chars, Category, Alphabets});
 }

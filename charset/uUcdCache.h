@@ -6,8 +6,6 @@
 
 #include "charset/uCharList.h"
 
-class TQXList;
-
 // Element paths of the caches.
 inline constexpr const char* UcdBlocksPath = "ucd\\blocks";
 inline constexpr const char* UcdRepertoirePath = "ucd\\repertoire";
@@ -51,13 +49,9 @@ void WriteUcdSources(const std::string& CfgFileName, const TQXUcdSources& Source
 // not empty). The table is fitted to the blocks in any case. The first error (EXmlError for a
 // malformed cache, std::system_error for a file) ends the loading and is rethrown after the fit.
 void LoadUcdData(TQXCharList& Chars, const std::string& CfgFileName, const std::string& DataDir);
-// LoadUcdData of the engine's table and configuration, with the data of UcdDataDir(); throws as above.
-void LoadUcdData(TQXList& List);
 
 // Downloads what What asks for from the addresses of the configuration and rewrites the caches of
 // what arrived; a request that gets no 2xx answer skips its file and changes nothing. True when
 // every request was answered. An error while loading or writing (EXmlError, std::system_error,
 // std::out_of_range for an empty table) ends the download and is thrown.
 bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What);
-// LoadUcdDataFromWeb of the engine's table and configuration; throws as above.
-bool LoadUcdDataFromWeb(TQXList& List, const TQXUcdDownload& What);

@@ -5,7 +5,6 @@
 #include "charset/uHttp.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
-#include "engine/uQuorix.h"
 
 namespace {
 
@@ -108,8 +107,4 @@ bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, cons
         }
     }
     return AllAnswered;
-}
-
-bool LoadUcdDataFromWeb(TQXList& List, const TQXUcdDownload& What) {
-    return LoadUcdDataFromWeb(List.CharList(), List.CfgFileName(), What);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/uHex.h"
+#include "base/uHex.h"
 #include <vector>
 
 namespace QXUcd {

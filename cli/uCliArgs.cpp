@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "engine/uEncoding.h"
-#include "engine/uHex.h"
+#include "base/uEncoding.h"
+#include "base/uHex.h"
 
 const char* const CliUsage =
     "Usage: quorix-cli COMMAND PATH [OPTIONS]\n"

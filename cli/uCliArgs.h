@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "charset/uCharList.h"
-#include "engine/uQuorixOptions.h"
+#include "base/uQuorixOptions.h"
 
 // Bad usage: the message names the argument at fault.
 class EUsage : public std::runtime_error {

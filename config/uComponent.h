@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/uVariant.h"
+#include "base/uVariant.h"
 
 // An object whose properties can be stored: a component, or an object held by an object property
 // (such as a font). Property names are single names; paths through objects are walked by the caller.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/uEncoding.h"
+#include "base/uEncoding.h"
 
 namespace {
 

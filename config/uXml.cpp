@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "config/uEncodingNames.h"
-#include "engine/uEncoding.h"
-#include "engine/uStream.h"
+#include "base/uEncoding.h"
+#include "base/uStream.h"
 #include "strings/uStrings.h"
 
 namespace {

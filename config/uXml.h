@@ -14,7 +14,7 @@
 #include <system_error>
 
 #include "config/uComponent.h"
-#include "engine/uVariant.h"
+#include "base/uVariant.h"
 
 // A document that is not well-formed XML, or lacks the declaration when saved. The message names
 // the file (when known) and the line and column (1-based; 0 when no position applies).

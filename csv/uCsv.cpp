@@ -12,8 +12,8 @@
 
 #include "csv/uCsvFormat.h"
 #include "csv/uEscSeq.h"
-#include "engine/uEncoding.h"
-#include "engine/uStream.h"
+#include "base/uEncoding.h"
+#include "base/uStream.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "csv/uCsv.h"
-#include "engine/uEncoding.h"
-#include "engine/uExceptions.h"
+#include "base/uEncoding.h"
+#include "base/uExceptions.h"
 #include "strings/uStrings.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <locale>
 
-#include "engine/uEncoding.h"
+#include "base/uEncoding.h"
 
 void CsvAppendChar(std::string& Out, char32_t C) { TQXEncoding::AppendUtf8(Out, uint32_t(C)); }
 

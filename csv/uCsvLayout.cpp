@@ -6,8 +6,8 @@
 
 #include "csv/uCsv.h"
 #include "csv/uCsvRawCell.h"
-#include "engine/uExceptions.h"
-#include "engine/uVariant.h"
+#include "base/uExceptions.h"
+#include "base/uVariant.h"
 #include "strings/uStrings.h"
 
 namespace {

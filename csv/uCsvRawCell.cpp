@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "engine/uHex.h"
-#include "engine/uVariant.h"
+#include "base/uHex.h"
+#include "base/uVariant.h"
 
 TQXCsvRawCell TQXCsvRawCell::Parse(std::string_view Cell) {
     static const std::string_view Kinds = "OJCLFSP";

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "engine/uEncoding.h"
+#include "base/uEncoding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "engine/uFileMask.h"
+#include "base/uFileMask.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "engine/uPaths.h"
+#include "base/uPaths.h"
+#include "charset/uUcdCache.h"
 #include "strings/uStrings.h"
 
 namespace fs = std::filesystem;
@@ -189,4 +190,10 @@ void TQXList::OptionsChange(uint8_t Option, bool IsSave) {
         }
     }
     if (OnOptionsChange) OnOptionsChange(Option, IsSave);
+}
+
+void TQXList::LoadData() { LoadUcdData(FCharList, FCfgFileName, UcdDataDir()); }
+
+bool TQXList::LoadDataFromWeb(bool Blocks, bool C0Block, bool Chars, bool Category, bool Alphabets) {
+    return LoadUcdDataFromWeb(FCharList, FCfgFileName, TQXUcdDownload{Blocks, C0Block, Chars, Category, Alphabets});
 }

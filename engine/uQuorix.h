@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "charset/uCharList.h"
-#include "engine/uEncoding.h"
-#include "engine/uExceptions.h"
-#include "engine/uQuorixOptions.h"
-#include "engine/uQXString.h"
+#include "base/uEncoding.h"
+#include "base/uExceptions.h"
+#include "base/uQuorixOptions.h"
+#include "base/uQXString.h"
 #include "engine/uScanOptions.h"
-#include "engine/uStream.h"
+#include "base/uStream.h"
 #include "filters/uFilters.h"
 
 enum TQXManualFilter : uint8_t { tmfNone, tmfApply, tmfCancel };

@@ -3,7 +3,7 @@
 // whenever it changed, so that the loop reads plain fields.
 #include <cstdint>
 
-#include "engine/uQuorixOptions.h"
+#include "base/uQuorixOptions.h"
 
 struct TQXScanOptions {
     int S = 4;                 // length field size

@@ -12,8 +12,8 @@
 
 #include <pugixml.hpp>
 
-#include "engine/uQuorixOptions.h"
-#include "engine/uVariant.h"
+#include "base/uQuorixOptions.h"
+#include "base/uVariant.h"
 
 // Value ordinals of a filter.
 enum TQXFilter : uint8_t {

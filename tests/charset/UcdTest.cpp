@@ -486,7 +486,7 @@ TEST(UcdLoadData, SeedsEmptyFolderFromShippedData) {
     ASSERT_FALSE(DataDir.empty()) << "the repository's data folder is found from the test executable";
     TTempDir Dir;
     TQXList List(Dir / "quorix.cfg");
-    LoadUcdData(List);
+    List.LoadData();
     const TQXCharList& Chars = List.CharList();
     EXPECT_EQ(Chars.Count(), 0x110000u);
     EXPECT_EQ(Chars.Blocks().front(), TQXBlock::Create("Control characters", 0, 31));

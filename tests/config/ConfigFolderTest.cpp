@@ -9,7 +9,7 @@
 #include "TestUtil.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
-#include "engine/uPaths.h"
+#include "base/uPaths.h"
 
 using namespace QXTest;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "config/uPresets.h"
+#include "engine/uPresets.h"
 #include "config/uXml.h"
 #include "engine/uQuorix.h"
 #include "TestUtil.h"

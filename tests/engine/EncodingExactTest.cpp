@@ -1,5 +1,5 @@
 // Exact decoding: what the scan accepts as text must encode back to the bytes it came from.
-#include "engine/uEncoding.h"
+#include "base/uEncoding.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/uQuorixOptions.h"
+#include "base/uQuorixOptions.h"
 
 namespace {
 

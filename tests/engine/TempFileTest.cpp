@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "TestUtil.h"
-#include "engine/uPaths.h"
+#include "base/uPaths.h"
 
 using namespace QXTest;
 namespace fs = std::filesystem;

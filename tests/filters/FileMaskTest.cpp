@@ -1,7 +1,7 @@
 // File masks of the folder scan and of the filters: one matcher, characters not bytes.
 #include <gtest/gtest.h>
 
-#include "engine/uFileMask.h"
+#include "base/uFileMask.h"
 #include "filters/uFilters.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "FuzzUtil.h"
-#include "engine/uHex.h"
+#include "base/uHex.h"
 
 using namespace QXFuzz;
 using namespace QXTest;

@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "engine/uVariant.h"
+#include "base/uVariant.h"
 
 // Ordinals index the tables and the value array; the order is fixed.
 enum TQXOption : uint8_t {

@@ -1,4 +1,4 @@
-#include "engine/uPaths.h"
+#include "base/uPaths.h"
 
 #include <cstdint>
 #include <cstdlib>

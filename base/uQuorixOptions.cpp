@@ -1,4 +1,4 @@
-#include "engine/uQuorixOptions.h"
+#include "base/uQuorixOptions.h"
 
 #include <limits>
 

@@ -15,7 +15,7 @@
 #include "csv/uCsvLayout.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
-#include "engine/uHex.h"
+#include "base/uHex.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 

@@ -1,4 +1,4 @@
-#include "engine/uFileMask.h"
+#include "base/uFileMask.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -4,11 +4,11 @@
 #include <map>
 #include <memory>
 
-#include "csv/uCsvExportTargets.h"
+#include "engine/uCsvExportTargets.h"
 #include "csv/uCsvFormat.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
-#include "engine/uHex.h"
+#include "base/uHex.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 

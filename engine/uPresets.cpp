@@ -1,4 +1,4 @@
-#include "config/uPresets.h"
+#include "engine/uPresets.h"
 
 #include <sstream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "engine/uStream.h"
+#include "base/uStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "engine/uPaths.h"
+#include "base/uPaths.h"
 
 static std::system_error FileError(const std::string& FileName, int Error = errno) {
     return std::system_error(Error, std::generic_category(), FileName);

@@ -1,4 +1,4 @@
-#include "engine/uEncoding.h"
+#include "base/uEncoding.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>

@@ -1,4 +1,4 @@
-#include "engine/uVariant.h"
+#include "base/uVariant.h"
 
 #include <charconv>
 

@@ -1,9 +1,9 @@
-#include "csv/uCsvExportTargets.h"
+#include "engine/uCsvExportTargets.h"
 
 #include <cstring>
 #include <sys/stat.h>
 
-#include "engine/uPaths.h"
+#include "base/uPaths.h"
 #include "strings/uStrings.h"
 
 namespace {
