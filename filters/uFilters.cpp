@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "config/uXml.h"
-#include "engine/uFileMask.h"
+#include "base/uFileMask.h"
 #include "strings/uStrings.h"
 
 const char* const FilterOptionXmlKeys[QXFilterValueCount] = {
