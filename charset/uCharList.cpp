@@ -134,16 +134,35 @@ uint8_t TQXCharList::GetCategory(UCS4Char Index) const {
     return uint8_t(FItems[Index] >> 1);
 }
 
+void TQXCharList::SetCount(UCS4Char NewCount) {
+    if (NewCount == FItems.size()) return;
+    bool DropsChecked = false;
+    for (std::size_t Cp = NewCount; Cp < FItems.size() && !DropsChecked; ++Cp) DropsChecked = (FItems[Cp] & 1) != 0;
+    auto Batch = Changing(uint8_t(clcData | (DropsChecked ? clcChecked : 0)));
+    FItems.resize(NewCount, 0);
+}
+
 void TQXCharList::SetCategory(UCS4Char Index, uint8_t Value) {
     CheckIndex(Index);
     TQXCharData Item{FItems[Index]};
     Item.SetCategory(Value);
+    if (FItems[Index] == Item.Data) return;
+    auto Batch = Changing(clcData);
     FItems[Index] = Item.Data;
 }
 
 void TQXCharList::SetChecked(UCS4Char Index, bool Value) {
     CheckIndex(Index);
-    FItems[Index] = uint8_t((FItems[Index] & 0xFE) | (Value ? 1 : 0));
+    const uint8_t Data = uint8_t((FItems[Index] & 0xFE) | (Value ? 1 : 0));
+    if (FItems[Index] == Data) return;
+    auto Batch = Changing(clcChecked);
+    FItems[Index] = Data;
+}
+
+void TQXCharList::SetDefaultColor(int32_t Value) {
+    if (FDefaultColor == Value) return;
+    auto Batch = Changing(clcData);
+    FDefaultColor = Value;
 }
 
 std::string TQXCharList::GetCategoryName(UCS4Char Index) const {
@@ -180,6 +199,8 @@ TQXCharRangeList TQXCharList::GetCharRange() const {
 
 void TQXCharList::SetCharRange(const TQXCharRangeList& Value) {
     if (Value.empty()) return;
+    auto Batch = Changing();
+    uint8_t Differs = 0;
     std::size_t I = 0;
     for (std::size_t Cp = 0; Cp < FItems.size(); ++Cp) {
         bool Checked = false;
@@ -188,17 +209,23 @@ void TQXCharList::SetCharRange(const TQXCharRangeList& Value) {
             Checked = R.FirstChar <= Cp && R.LastChar >= Cp;
             if (Cp == R.LastChar) ++I;
         }
-        FItems[Cp] = uint8_t((FItems[Cp] & 0xFE) | (Checked ? 1 : 0));
+        const uint8_t Data = uint8_t((FItems[Cp] & 0xFE) | (Checked ? 1 : 0));
+        Differs |= uint8_t(Data ^ FItems[Cp]);
+        FItems[Cp] = Data;
     }
+    if (Differs) FPendingChanges |= clcChecked;
 }
 
 void TQXCharList::SetCharRange(TQXCharSelectType Value, const TQXCharRangeList& Range, TQXCharType CharType) {
     // Checked before any write so that a bad range changes nothing.
     for (const TQXCharRange& R : Range) CheckIndex(std::max(R.FirstChar, R.LastChar));
+    auto Batch = Changing();
+    uint8_t Differs = 0;
     for (const TQXCharRange& Raw : Range) {
         const TQXCharRange R = TQXCharRange::Create(Raw.FirstChar, Raw.LastChar);
         for (std::size_t Cp = R.FirstChar; Cp <= R.LastChar; ++Cp) {
             uint8_t& Item = FItems[Cp];
+            const uint8_t Before = Item;
             const bool Excluded = (CharType == qxcLetter && !IsLetter(UCS4Char(Cp))) ||
                                   (CharType == qxcPrintable && IsNonPrintable(UCS4Char(Cp)));
             if (Excluded || Value == csUnchecked)
@@ -207,14 +234,20 @@ void TQXCharList::SetCharRange(TQXCharSelectType Value, const TQXCharRangeList& 
                 Item |= 1;
             else
                 Item ^= 1;
+            Differs |= uint8_t(Before ^ Item);
         }
     }
+    if (Differs) FPendingChanges |= clcChecked;
 }
 
 void TQXCharList::FitToBlocks() {
-    if (!FBlocks.empty() && FItems.size() < std::size_t(FBlocks.Max()) + 1)
+    auto Batch = Changing();
+    if (!FBlocks.empty() && FItems.size() < std::size_t(FBlocks.Max()) + 1) {
+        FPendingChanges |= clcData;
         FItems.resize(std::size_t(FBlocks.Max()) + 1, 0);
+    }
     if (FBlocks.empty()) {
+        FPendingChanges |= clcData;
         if (FItems.empty()) {
             FBlocks.push_back(TQXBlock::Create("ASCII", 0, 255));
             FItems.resize(256, 0);
@@ -222,7 +255,11 @@ void TQXCharList::FitToBlocks() {
             FBlocks.push_back(TQXBlock::Create("All-In-One", 0, GetCount() - 1));
         }
     } else if (FBlocks.size() == 1 && !FItems.empty()) {
-        FBlocks[0] = TQXBlock::Create("All-In-One", 0, GetCount() - 1);
+        TQXBlock All = TQXBlock::Create("All-In-One", 0, GetCount() - 1);
+        if (!(FBlocks[0] == All)) {
+            FPendingChanges |= clcData;
+            FBlocks[0] = std::move(All);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <pugixml.hpp>
 
+#include "engine/uSignal.h"
+
 using UCS4Char = uint32_t;
 
 // A range of code points; Create orders its ends, direct writes may leave it reversed.
@@ -176,9 +178,17 @@ struct TQXCharsSelection {
 
 using TQXCharsSelectionEvent = std::function<void(const TQXCharsSelection& CharsSelection)>;
 
+// What changed in the character table; Changed carries a set of these bits.
+enum TQXCharListChange : uint8_t {
+    clcChecked = 1, // the checked set
+    clcData = 2,    // categories, size, blocks or colours
+};
+
 // The character table: one byte per code point, entry i for code point i.
 // Queries GetChecked/IsLetter/IsNonPrintable beyond Count answer unchecked, no letter, non-printable;
 // the raw accessors GetItem/GetCategory/SetCategory/SetChecked throw std::out_of_range there.
+// Every public call that changes the table tells Changed once (never per code point), also when it
+// failed part way.
 class TQXCharList {
 public:
     // An empty table without blocks; the categories hold the placeholder only.
@@ -190,7 +200,7 @@ public:
     UCS4Char GetCount() const { return UCS4Char(FItems.size()); }
     UCS4Char Count() const { return GetCount(); }
     // Resizes the table; new entries are 0 (unchecked, category 0). Throws std::bad_alloc.
-    void SetCount(UCS4Char NewCount) { FItems.resize(NewCount, 0); }
+    void SetCount(UCS4Char NewCount);
 
     // The category index of the entry; throws std::out_of_range when Index >= Count.
     uint8_t GetCategory(UCS4Char Index) const;
@@ -256,7 +266,21 @@ public:
 
     // Colour of a code point whose category and group have none; 0 after creation.
     int32_t DefaultColor() const { return FDefaultColor; }
-    void SetDefaultColor(int32_t Value) { FDefaultColor = Value; }
+    void SetDefaultColor(int32_t Value);
+
+    // The TQXCharListChange bits of one public call or batch.
+    TQXSignal<uint8_t> Changed;
+    // Opens a batch that changes Changes (TQXCharListChange bits): Changed is told once, when the
+    // outermost batch ends, of these and of whatever the calls inside it changed. A caller that
+    // rewrites Blocks() or Categories() in place names clcData here.
+    [[nodiscard]] auto Changing(uint8_t Changes = 0) {
+        FPendingChanges |= Changes;
+        return TQXNotifyScope(FChanging, [this] {
+            if (const uint8_t Pending = std::exchange(FPendingChanges, uint8_t(0))) Changed.Emit(Pending);
+        });
+    }
+    // Tells Changed of Changes now, or at the end of the open batch.
+    void NoteChanged(uint8_t Changes) { auto Batch = Changing(Changes); }
 
 private:
     // Category of the entry, category 0 beyond Count.
@@ -269,6 +293,8 @@ private:
     TQXBlockList FBlocks;
     TQXCategoryList FCategories;
     int32_t FDefaultColor = 0;
+    int FChanging = 0;
+    uint8_t FPendingChanges = 0;
 };
 
 // The default colour of a group category by its exact display name; 0 for any other name.
