@@ -202,6 +202,7 @@ void TQXOptionData::DoChange(uint8_t Option, bool IsSave) {
         int64_t Value = FValues[Option].AsInt();
         if (Value < int64_t(Info.Min) || Value > int64_t(Info.Max)) StoreValue(TQXOption(Option), Info.Default);
     }
+    Changed.Emit(Option, IsSave);
     if (FOnChange) FOnChange(Option, IsSave);
 }
 

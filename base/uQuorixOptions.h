@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "base/uSignal.h"
 #include "base/uVariant.h"
 
 // Ordinals index the tables and the value array; the order is fixed.
@@ -83,7 +84,7 @@ const TQXOptions& ExpertOptions();
 // The option whose XML key is Key (exact match); false when there is none.
 bool FindOptionByXmlKey(std::string_view Key, TQXOption& Option);
 
-// Holds the current value of every option, the save flags and one change event.
+// Holds the current value of every option and the save flags, and tells of their changes.
 class TQXOptionData {
 public:
     static constexpr int GroupCount = 5;
@@ -131,6 +132,9 @@ public:
     // Counts stored changes, so that readers may cache option values cheaply.
     uint64_t Version() const { return FVersion; }
 
+    // Every change event goes to the listeners of Changed (in connection order), then to FOnChange.
+    // The engine that owns an option model is one of the listeners; FOnChange is free for others.
+    TQXSignal<uint8_t, bool> Changed;
     TQXOptionChangeEvent FOnChange;
 
 private:

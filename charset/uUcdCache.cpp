@@ -91,6 +91,7 @@ void TQXBlockList::SaveToXml(const std::string& FileName, const std::string& Xml
 // ---- Code point categories ----
 
 void TQXCharList::LoadFromXml(const std::string& FileName, const std::string& XmlPath) {
+    auto Batch = Changing(clcData);
     const IXmlDoc Doc = OpenXmlDoc(FileName, "root");
     const pugi::xml_node Repertoire = ReadElement(Doc, XmlPath);
     int64_t Largest = -1;
@@ -292,6 +293,7 @@ void SeedFromData(TQXCharList& Chars, const std::string& CfgFileName, const fs::
 } // namespace
 
 void LoadUcdData(TQXCharList& Chars, const std::string& CfgFileName, const std::string& DataDir) {
+    auto Batch = Chars.Changing(clcData); // the blocks and categories are rewritten in place
     std::exception_ptr Failure;
     try {
         const std::string UcdXml = UcdXmlFileName(CfgFileName);

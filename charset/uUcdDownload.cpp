@@ -54,6 +54,7 @@ void RemapCategories(TQXCharList& Chars, const std::vector<std::string>& OldAlia
 } // namespace
 
 bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What) {
+    auto Batch = Chars.Changing();
     const TQXUcdSources Sources = ReadUcdSources(CfgFileName);
     const std::string UcdXml = UcdXmlFileName(CfgFileName);
     THttpClient Http;
@@ -72,6 +73,7 @@ bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, cons
                 OldAliases.push_back(Category.Gc);
             std::istringstream Stream(std::move(Body));
             Chars.Categories().LoadFromStream(Stream);
+            Chars.NoteChanged(clcData);
             RemapCategories(Chars, OldAliases);
             Chars.Categories().SaveToXml(CfgFileName, UcdCategoriesPath);
         }
@@ -84,6 +86,7 @@ bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, cons
     if (What.Blocks && Fetch(UcdBase(Sources) + "Blocks.txt")) {
         std::istringstream Stream(std::move(Body));
         Chars.Blocks().LoadFromStream(Stream, What.C0Block);
+        Chars.NoteChanged(clcData);
         Chars.Blocks().SaveToXml(UcdXml, UcdBlocksPath);
     }
     if (What.Chars || What.Blocks) Chars.FitToBlocks();

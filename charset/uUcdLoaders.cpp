@@ -169,6 +169,7 @@ void TQXCharList::LoadFromFile(const std::string& FileName) {
 }
 
 void TQXCharList::LoadFromStream(std::istream& Stream) {
+    auto Batch = Changing(clcData);
     TCsvStrings Table(U';', U'"', true);
     ReadTable(Table, Stream);
     const int Rows = Table.Count();

@@ -515,6 +515,7 @@ void TQXCsvImport::Run() {
 }
 
 void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
+    auto Replacing = ReplacingStore();
     TStopProgress Stop(*this, false);
     // Noted also when the import fails: the store may hold part of it, and an export must not
     // replace the file it still reads from.

@@ -88,6 +88,7 @@ void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFil
 }
 
 void TQXList::ScanPath(const std::string& Path, bool Append) {
+    auto Replacing = ReplacingStore();
     if (!Append) Clear();
     TStopProgress Stop(*this, false);
 

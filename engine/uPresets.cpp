@@ -38,8 +38,8 @@ private:
 
 void LoadPresetFromNode(TQXList& List, pugi::xml_node Node, bool ResetSaveList) {
     {
-        // The engine still reacts to each changed value; only the outside handler (which would mark
-        // the preset bar modified) is kept out.
+        // The engine still reacts to each changed value, and listeners of the option model still
+        // hear it; only the outside handler (which would mark the preset bar modified) is kept out.
         TDetachedOptionsHandler Detached(List);
         List.Options().LoadFromXmlNode(Node, ResetSaveList);
     }

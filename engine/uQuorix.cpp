@@ -45,7 +45,8 @@ TQXData::TQXData(std::string AFileName, uint32_t StartIndex, uint32_t StopIndex,
 }
 
 TQXList::TQXList(std::string CfgFileName) {
-    FOptions.FOnChange = [this](uint8_t Option, bool IsSave) { OptionsChange(Option, IsSave); };
+    // The first listener: everyone else sees the encoding already switched.
+    FOptions.Changed.Connect([this](uint8_t Option, bool IsSave) { OptionsChange(Option, IsSave); });
     SetEncoding(TQXEncoding::ForCodePage(uint32_t(FOptions.Int(qxoEncoding))));
     FCfgFileName = CfgFileName.empty() ? DefaultCfgFileName() : std::move(CfgFileName);
     FFilterList.FCfgFileName = FCfgFileName;
@@ -59,6 +60,7 @@ TQXList::~TQXList() {
 }
 
 void TQXList::Clear() {
+    auto Replacing = ReplacingStore();
     FRecords.clear();
     FTextList.Clear();
     FPadding.clear();

@@ -14,6 +14,7 @@
 #include "base/uQuorixOptions.h"
 #include "base/uQXString.h"
 #include "engine/uScanOptions.h"
+#include "base/uSignal.h"
 #include "base/uStream.h"
 #include "filters/uFilters.h"
 
@@ -294,6 +295,8 @@ public:
     void LoadFromCsv(const std::string& FileName, bool Append);
 
     // Events, each called only when assigned.
+    // OnOptionsChange follows the engine's own reaction to an option change; a preset load keeps it
+    // quiet (it stands for edits by the user). Further listeners connect to Options().Changed.
     TQXOptionChangeEvent OnOptionsChange;
     TQXProgressEvent OnProgress;
     TQXProgressTextEvent OnProgressText;
@@ -318,7 +321,17 @@ public:
         bool FWUD;
     };
 
+    // After the store was replaced or cleared (Clear, a scan, a CSV import), also when the operation
+    // failed part way; once per public call.
+    TQXSignal<> StoreReplaced;
+
 private:
+    // Opened by each public call that replaces or clears the store; the outermost one notifies.
+    auto ReplacingStore() {
+        return TQXNotifyScope(FStoreReplacing, [this] { StoreReplaced.Emit(); });
+    }
+    int FStoreReplacing = 0;
+
     void OptionsChange(uint8_t Option, bool IsSave);
     void ApplyFilters(uint32_t ItemIndex, int FileIndex, bool OnlyNeigbor);
     void MarkNeighbours(const TQXFilterData& Filter, uint32_t ItemIndex, int FileIndex);

@@ -315,6 +315,7 @@ void TQXList::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream
 }
 
 void TQXList::ScanFile(const std::string& FileName, bool Append) {
+    auto Replacing = ReplacingStore();
     if (!Append) Clear();
     struct TBufGuard {
         TQXCodePoints& Buf;

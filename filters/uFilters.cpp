@@ -112,6 +112,11 @@ TQXFilterData::TQXFilterData(std::string Pattern, TQXFilterOptions Options, std:
 
 TQXFilterData::~TQXFilterData() = default;
 
+void TQXFilterData::DoChange(uint8_t Option) {
+    if (FOnChange) FOnChange(Option);
+    if (FOwner) FOwner->Changed.Emit(Option);
+}
+
 void TQXFilterData::SetOption(TQXFilter Option, const TQXVariant& Value) {
     if (FValues[Option] == Value) return;
     FValues[Option] = Value;
@@ -193,12 +198,27 @@ bool TQXFilterData::GetFilteredWithFileName(std::string_view Text, std::string_v
 TQXFilterData& TQXFilterList::Add() { return Add(std::make_unique<TQXFilterData>()); }
 
 TQXFilterData& TQXFilterList::Add(std::unique_ptr<TQXFilterData> Value) {
+    auto Scope = Changing();
+    return Append(std::move(Value));
+}
+
+TQXFilterData& TQXFilterList::Append(std::unique_ptr<TQXFilterData> Value) {
     Value->FOnChange = FOnChange;
+    Value->FOwner = this;
     FItems.push_back(std::move(Value));
+    FListChanged = true;
     return *FItems.back();
 }
 
+void TQXFilterList::Clear() {
+    auto Scope = Changing();
+    FListChanged = !FItems.empty();
+    FItems.clear();
+    FWorkList.clear();
+}
+
 TQXFilterData& TQXFilterList::AddCopy(const TQXFilterData& Item) {
+    auto Scope = Changing();
     auto Copy = std::make_unique<TQXFilterData>();
     for (int o = 0; o < QXFilterValueCount; ++o) Copy->StoreOption(TQXFilter(o), Item.GetOption(TQXFilter(o)));
     Copy->SetChecked(true); // no handler yet: nobody is told
@@ -210,6 +230,8 @@ TQXFilterData& TQXFilterList::AddCopy(const TQXFilterData& Item) {
 void TQXFilterList::Delete(const TQXFilterData* Item) {
     auto It = std::find_if(FItems.begin(), FItems.end(), [&](const auto& P) { return P.get() == Item; });
     if (It == FItems.end()) return;
+    auto Scope = Changing();
+    FListChanged = true;
     std::erase(FWorkList, It->get());
     FItems.erase(It);
     DoChange();
@@ -234,12 +256,14 @@ const TQXFilterData* TQXFilterList::WorkMatch(std::string_view Text) const {
 }
 
 void TQXFilterList::ReadFromNode(pugi::xml_node Node) {
+    auto Scope = Changing();
+    FListChanged = true;
     FItems.clear();
     FWorkList.clear();
     for (pugi::xml_node P : Node.children("Pattern")) {
         std::string Text = P.child_value();
         if (Text.empty()) continue;
-        TQXFilterData& F = Add();
+        TQXFilterData& F = Append(std::make_unique<TQXFilterData>());
         F.StoreOption(qxfPattern, Text);
         pugi::xml_attribute Enabled = P.attribute("Enabled");
         bool Checked = true;
@@ -280,6 +304,7 @@ static std::vector<pugi::xml_node> FilterElements(pugi::xml_node Parent) {
 }
 
 bool TQXFilterList::LoadFromXml(const std::string& Name, const std::string& XmlPath) {
+    auto Scope = Changing();
     IXmlDoc Doc = OpenXmlDoc(FCfgFileName, "root");
     pugi::xml_node Parent = FindPath(Doc->Document(), XmlPath);
     if (!Parent) return false;
@@ -314,6 +339,7 @@ std::string TQXFilterList::GetAsXml() const {
 }
 
 bool TQXFilterList::LoadFromText(const std::string& Xml) {
+    auto Scope = Changing();
     // Parsed as Unicode, as the content of one element so that several elements may stand in it;
     // on a parse error what was read before it counts.
     pugi::xml_document Doc;

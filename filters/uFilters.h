@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "base/uQuorixOptions.h"
+#include "base/uSignal.h"
 #include "base/uVariant.h"
 
 // Value ordinals of a filter.
@@ -51,6 +52,7 @@ extern const TQXFilter FilterTopOptions[5];
 bool MatchesFilterMask(std::string_view Name, std::string_view Mask);
 
 struct TQXCompiledRegEx;
+class TQXFilterList;
 
 class TQXFilterData {
 public:
@@ -87,11 +89,12 @@ public:
     TQXFilterChangeEvent FOnChange;
 
 private:
-    void DoChange(uint8_t Option) {
-        if (FOnChange) FOnChange(Option);
-    }
+    friend class TQXFilterList;
+    void DoChange(uint8_t Option);
     // The values as matching needs them, converted once after every change.
     void Prepare() const;
+
+    TQXFilterList* FOwner = nullptr; // the list that holds the filter, told of its changes
 
     TQXVariant FValues[QXFilterValueCount];
     mutable bool FPrepared = false;
@@ -102,8 +105,17 @@ private:
     mutable std::unique_ptr<TQXCompiledRegEx> FRegEx;
 };
 
+// Changes reach the listeners of Changed: QXFilterListChanged once per public call that changed the
+// list (adding, deleting, clearing, reading), an option ordinal when a filter of the list changed a
+// value. FOnChange keeps its own narrower contract: each filter keeps the handler it was added with,
+// and adding or reading fires nothing there.
 class TQXFilterList {
 public:
+    TQXFilterList() = default;
+    // Filters point back at their list: it stays where it was made.
+    TQXFilterList(const TQXFilterList&) = delete;
+    TQXFilterList& operator=(const TQXFilterList&) = delete;
+
     int Count() const { return int(FItems.size()); }
     TQXFilterData& operator[](int Index) { return *FItems.at(size_t(Index)); }
     const TQXFilterData& operator[](int Index) const { return *FItems.at(size_t(Index)); }
@@ -116,7 +128,7 @@ public:
     TQXFilterData& AddCopy(const TQXFilterData& Item);
     // Removes Item (destroying it) and fires 255.
     void Delete(const TQXFilterData* Item);
-    void Clear() { FItems.clear(); FWorkList.clear(); }
+    void Clear();
 
     // Builds the work list for one file: the enabled filters whose mask matches its name.
     void PrepareWork(std::string_view FileName);
@@ -146,11 +158,23 @@ public:
     std::string FPresetName;
     std::string FCfgFileName;
     TQXFilterChangeEvent FOnChange;
+    TQXSignal<uint8_t> Changed;
 
 private:
+    friend class TQXFilterData;
     void DoChange() {
         if (FOnChange) FOnChange(QXFilterListChanged);
     }
+    // Opened by each public call that may change the list; the outermost one tells Changed once.
+    auto Changing() {
+        return TQXNotifyScope(FChanging, [this] {
+            if (std::exchange(FListChanged, false)) Changed.Emit(QXFilterListChanged);
+        });
+    }
+    TQXFilterData& Append(std::unique_ptr<TQXFilterData> Value);
+
+    int FChanging = 0;
+    bool FListChanged = false;
     std::vector<std::unique_ptr<TQXFilterData>> FItems;
     std::vector<TQXFilterData*> FWorkList;
 };

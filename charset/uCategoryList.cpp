@@ -1,0 +1,36 @@
+#include "charset/uCategoryList.h"
+
+#include <algorithm>
+#include <cstddef>
+
+TQXCategoryList::TQXCategoryList() { Clear(); }
+
+void TQXCategoryList::Clear() {
+    clear();
+    push_back(TQXCategory{});
+}
+
+namespace {
+
+char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
+
+bool SameAsciiCaseless(const std::string& A, const std::string& B) {
+    return A.size() == B.size() &&
+           std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
+}
+
+} // namespace
+
+int32_t TQXCategoryList::IndexOfGc(const std::string& Gc, bool AddNew) {
+    for (std::size_t I = 0; I < size(); ++I)
+        if (SameAsciiCaseless((*this)[I].Gc, Gc)) return int32_t(I);
+    if (!AddNew) return -1;
+    push_back(TQXCategory::Create(Gc, "", -1, 0));
+    const std::size_t Index = size() - 1;
+    // The sets outlive Clear, so a bit left from an earlier list must not tag the newcomer.
+    if (Index < FLetters.size()) {
+        FLetters.reset(Index);
+        FNonPrintable.reset(Index);
+    }
+    return int32_t(Index);
+}
