@@ -7,6 +7,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "engine/uUtf8.h"
+
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
@@ -155,33 +157,8 @@ UConverter* OpenConverter(const std::string& Name, const TQXEncoding* Context, b
 }
 
 // Reads one code point of generalised UTF-8 (encoded surrogates allowed); a bad byte reads as U+FFFD.
-uint32_t NextCodePoint(const uint8_t*& P, const uint8_t* End) {
-    uint32_t B0 = *P++;
-    if (B0 < 0x80) return B0;
-    if (B0 < 0xC2 || B0 > 0xF4) return kReplacement;
-    size_t Need;
-    uint32_t Cp;
-    uint8_t Lo = 0x80, Hi = 0xBF;
-    if (B0 < 0xE0) {
-        Need = 1;
-        Cp = B0 & 0x1F;
-    } else if (B0 < 0xF0) {
-        Need = 2;
-        Cp = B0 & 0x0F;
-        if (B0 == 0xE0) Lo = 0xA0;
-    } else {
-        Need = 3;
-        Cp = B0 & 0x07;
-        if (B0 == 0xF0) Lo = 0x90;
-        if (B0 == 0xF4) Hi = 0x8F;
-    }
-    if (size_t(End - P) < Need || P[0] < Lo || P[0] > Hi) return kReplacement;
-    for (size_t I = 0; I < Need; ++I) {
-        if ((P[I] & 0xC0) != 0x80) return kReplacement;
-        Cp = (Cp << 6) | (P[I] & 0x3F);
-    }
-    P += Need;
-    return Cp;
+inline uint32_t NextCodePoint(const uint8_t*& P, const uint8_t* End) {
+    return Utf8NextOrReplacement<TUtf8Check::WithSurrogates>(P, End);
 }
 
 // Strict UTF-8: returns the end of the written code points, or nullptr on any invalid sequence.
@@ -198,34 +175,9 @@ uint32_t* DecodeUtf8(const uint8_t* P, const uint8_t* End, uint32_t* O) {
             P += 8;
         }
         if (P == End) break;
-        const uint32_t B0 = P[0];
-        const ptrdiff_t Left = End - P;
-        if (B0 < 0x80) {
-            *O++ = B0;
-            P += 1;
-        } else if (B0 < 0xC2) {
-            return nullptr; // continuation byte or overlong 2-byte lead
-        } else if (B0 < 0xE0) {
-            if (Left < 2 || (P[1] & 0xC0) != 0x80) return nullptr;
-            *O++ = ((B0 & 0x1F) << 6) | (P[1] & 0x3F);
-            P += 2;
-        } else if (B0 < 0xF0) {
-            if (Left < 3) return nullptr;
-            const uint8_t Lo = B0 == 0xE0 ? 0xA0 : 0x80; // no overlongs
-            const uint8_t Hi = B0 == 0xED ? 0x9F : 0xBF; // no surrogates
-            if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80) return nullptr;
-            *O++ = ((B0 & 0x0F) << 12) | ((P[1] & 0x3Fu) << 6) | (P[2] & 0x3F);
-            P += 3;
-        } else if (B0 < 0xF5) {
-            if (Left < 4) return nullptr;
-            const uint8_t Lo = B0 == 0xF0 ? 0x90 : 0x80; // no overlongs
-            const uint8_t Hi = B0 == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-            if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80 || (P[3] & 0xC0) != 0x80) return nullptr;
-            *O++ = ((B0 & 0x07) << 18) | ((P[1] & 0x3Fu) << 12) | ((P[2] & 0x3Fu) << 6) | (P[3] & 0x3F);
-            P += 4;
-        } else {
-            return nullptr;
-        }
+        const uint32_t Cp = Utf8Next(P, End);
+        if (Cp == kUtf8Invalid) return nullptr;
+        *O++ = Cp;
     }
     return O;
 }
@@ -697,35 +649,12 @@ void TQXEncoding::EncodeUnitsIcu(const std::u16string& Units, std::string& Out) 
     ReleaseConverter(Cnv);
 }
 
-void TQXEncoding::AppendUtf8(std::string& Out, uint32_t CodePoint) {
-    if (CodePoint < 0x80) {
-        Out += char(CodePoint);
-        return;
-    }
-    if (CodePoint > 0x10FFFF) CodePoint = kReplacement;
-    char Buf[4];
-    size_t N;
-    if (CodePoint < 0x800) {
-        Buf[0] = char(0xC0 | (CodePoint >> 6));
-        N = 2;
-    } else if (CodePoint < 0x10000) {
-        Buf[0] = char(0xE0 | (CodePoint >> 12));
-        Buf[1] = char(0x80 | ((CodePoint >> 6) & 0x3F));
-        N = 3;
-    } else {
-        Buf[0] = char(0xF0 | (CodePoint >> 18));
-        Buf[1] = char(0x80 | ((CodePoint >> 12) & 0x3F));
-        Buf[2] = char(0x80 | ((CodePoint >> 6) & 0x3F));
-        N = 4;
-    }
-    Buf[N - 1] = char(0x80 | (CodePoint & 0x3F));
-    Out.append(Buf, N);
-}
+void TQXEncoding::AppendUtf8(std::string& Out, uint32_t CodePoint) { Utf8Append(Out, CodePoint); }
 
 void TQXEncoding::AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N) {
     Out.reserve(Out.size() + N);
     for (size_t I = 0; I < N; ++I)
-        AppendUtf8(Out, Cp[I]);
+        Utf8Append(Out, Cp[I]);
 }
 
 std::string TQXEncoding::CodePointsToUtf8(const uint32_t* Cp, size_t N) {

@@ -1,10 +1,11 @@
 #include "engine/uFileMask.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
+
+#include "engine/uUtf8.h"
 
 namespace {
 
@@ -25,17 +26,14 @@ std::u32string FoldedCodePoints(std::string_view Text) {
             Out += char32_t(Lower(Bytes[i++]));
             continue;
         }
-        // A file name or mask is far below 2 GiB; the chunk keeps ICU's 32-bit indices in range.
-        const int32_t Length = int32_t(std::min<size_t>(Size - i, 8));
-        int32_t k = 0;
-        UChar32 C;
-        U8_NEXT(Bytes + i, k, Length, C);
-        if (C < 0) {
+        const uint8_t* P = Bytes + i;
+        const uint32_t C = Utf8Next(P, Bytes + Size);
+        if (C == kUtf8Invalid) {
             Out += char32_t(InvalidByteBase + Bytes[i]);
             ++i;
         } else {
-            Out += char32_t(u_foldCase(C, U_FOLD_CASE_DEFAULT));
-            i += size_t(k);
+            Out += char32_t(u_foldCase(UChar32(C), U_FOLD_CASE_DEFAULT));
+            i = size_t(P - Bytes);
         }
     }
     return Out;
