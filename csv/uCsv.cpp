@@ -12,6 +12,7 @@
 
 #include "csv/uCsvFormat.h"
 #include "csv/uEscSeq.h"
+#include "engine/uAscii.h"
 #include "engine/uEncoding.h"
 #include "engine/uStream.h"
 #include "engine/uUtf8.h"
@@ -127,8 +128,6 @@ char32_t NextChar(std::string_view Text, size_t& i) {
     i = size_t(P - Start);
     return C;
 }
-
-char32_t FoldAscii(char32_t C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
 
 } // namespace
 
@@ -690,8 +689,8 @@ int TCsvStrings::CompareCells(std::string_view A, std::string_view B) {
     size_t i = 0, j = 0;
     while (i < A.size() && j < B.size()) {
         char32_t Ca = NextChar(A, i), Cb = NextChar(B, j);
-        Ca = Ca < 0x80 ? FoldAscii(Ca) : char32_t(u_foldCase(UChar32(Ca), U_FOLD_CASE_DEFAULT));
-        Cb = Cb < 0x80 ? FoldAscii(Cb) : char32_t(u_foldCase(UChar32(Cb), U_FOLD_CASE_DEFAULT));
+        Ca = Ca < 0x80 ? AsciiLower(Ca) : char32_t(u_foldCase(UChar32(Ca), U_FOLD_CASE_DEFAULT));
+        Cb = Cb < 0x80 ? AsciiLower(Cb) : char32_t(u_foldCase(UChar32(Cb), U_FOLD_CASE_DEFAULT));
         if (Ca != Cb) return Ca < Cb ? -1 : 1;
     }
     if (i < A.size()) return 1;

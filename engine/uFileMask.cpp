@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/uAscii.h"
 #include "engine/uUtf8.h"
 
 namespace {
-
-inline unsigned char Lower(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
 
 // A byte that does not start a valid UTF-8 sequence becomes a value beyond Unicode of its own, so
 // that it equals only the same byte and never falls inside a range of characters.
@@ -23,7 +22,7 @@ std::u32string FoldedCodePoints(std::string_view Text) {
     const size_t Size = Text.size();
     for (size_t i = 0; i < Size;) {
         if (Bytes[i] < 0x80) {
-            Out += char32_t(Lower(Bytes[i++]));
+            Out += char32_t(AsciiLower(Bytes[i++]));
             continue;
         }
         const uint8_t* P = Bytes + i;
@@ -108,6 +107,6 @@ std::vector<std::string> SplitFileMasks(std::string_view Text) {
 
 bool FileNameLessIgnoreCase(const std::string& A, const std::string& B) {
     return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(), [](char a, char b) {
-        return Lower(static_cast<unsigned char>(a)) < Lower(static_cast<unsigned char>(b));
+        return AsciiLower(static_cast<unsigned char>(a)) < AsciiLower(static_cast<unsigned char>(b));
     });
 }
