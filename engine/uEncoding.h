@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/uCodePageTable.h"
+
 struct UConverter;
 
 // Grows without zeroing: the decoders overwrite every element they keep.
@@ -28,13 +30,6 @@ template <class T> struct TQXNoInitAllocator : std::allocator<T> {
 // Decoded code points of one text.
 using TQXCodePoints = std::vector<uint32_t, TQXNoInitAllocator<uint32_t>>;
 
-// One row of the code page table.
-struct TQXCodePageInfo {
-    uint32_t CodePage;
-    std::string IcuName;
-    std::string DisplayName; // Windows style: "1252  (ANSI - Latin I)"
-};
-
 // An immutable encoding; shared between users, so every method is const and thread-safe.
 class TQXEncoding {
 public:
@@ -45,7 +40,7 @@ public:
     // Returns the cached encoding of a code page; throws std::invalid_argument for a code page not in
     // the table or whose converter cannot be opened.
     static std::shared_ptr<const TQXEncoding> ForCodePage(uint32_t CodePage);
-    // The table of supported code pages, in display order.
+    // The table of supported code pages, in display order; never fails.
     static const std::vector<TQXCodePageInfo>& CodePages();
     // Returns the table row of a code page, or nullptr when it is not supported.
     static const TQXCodePageInfo* FindCodePage(uint32_t CodePage);
