@@ -12,42 +12,51 @@ inline constexpr uint32_t kUtf8Invalid = 0xFFFFFFFFu;
 // three-byte forms of U+D800..U+DFFF, as a lone UTF-16 surrogate is kept in engine text.
 enum class TUtf8Check : uint8_t { Strict, WithSurrogates };
 
-// Decodes the code point at P (P < End) and moves P past it. Fails with kUtf8Invalid, P unmoved, on
+// Decodes the code point at P (P < End) into Cp and returns its byte count, or 0 (Cp untouched) on
 // a stray continuation byte, an overlong form, a value above U+10FFFF, a sequence cut by End, and
-// (Strict) an encoded surrogate.
-template <TUtf8Check Check = TUtf8Check::Strict> inline uint32_t Utf8Next(const uint8_t*& P, const uint8_t* End) {
+// (Strict) an encoded surrogate. The scan's decoder: a count rather than a moved pointer keeps its
+// loop fast.
+template <TUtf8Check Check = TUtf8Check::Strict>
+inline size_t Utf8DecodeAt(const uint8_t* P, const uint8_t* End, uint32_t& Cp) {
     const uint32_t B0 = P[0];
     if (B0 < 0x80) {
-        ++P;
-        return B0;
+        Cp = B0;
+        return 1;
     }
     const ptrdiff_t Left = End - P;
-    if (B0 < 0xC2) return kUtf8Invalid; // continuation byte or overlong 2-byte lead
+    if (B0 < 0xC2) return 0; // continuation byte or overlong 2-byte lead
     if (B0 < 0xE0) {
-        if (Left < 2 || (P[1] & 0xC0) != 0x80) return kUtf8Invalid;
-        const uint32_t Cp = ((B0 & 0x1F) << 6) | (P[1] & 0x3F);
-        P += 2;
-        return Cp;
+        if (Left < 2 || (P[1] & 0xC0) != 0x80) return 0;
+        Cp = ((B0 & 0x1F) << 6) | (P[1] & 0x3F);
+        return 2;
     }
     if (B0 < 0xF0) {
-        if (Left < 3) return kUtf8Invalid;
+        if (Left < 3) return 0;
         const uint8_t Lo = B0 == 0xE0 ? 0xA0 : 0x80;                                    // no overlongs
         const uint8_t Hi = Check == TUtf8Check::Strict && B0 == 0xED ? 0x9F : 0xBF; // surrogates
-        if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80) return kUtf8Invalid;
-        const uint32_t Cp = ((B0 & 0x0F) << 12) | ((P[1] & 0x3Fu) << 6) | (P[2] & 0x3F);
-        P += 3;
-        return Cp;
+        if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80) return 0;
+        Cp = ((B0 & 0x0F) << 12) | ((P[1] & 0x3Fu) << 6) | (P[2] & 0x3F);
+        return 3;
     }
     if (B0 < 0xF5) {
-        if (Left < 4) return kUtf8Invalid;
+        if (Left < 4) return 0;
         const uint8_t Lo = B0 == 0xF0 ? 0x90 : 0x80; // no overlongs
         const uint8_t Hi = B0 == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-        if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80 || (P[3] & 0xC0) != 0x80) return kUtf8Invalid;
-        const uint32_t Cp = ((B0 & 0x07) << 18) | ((P[1] & 0x3Fu) << 12) | ((P[2] & 0x3Fu) << 6) | (P[3] & 0x3F);
-        P += 4;
-        return Cp;
+        if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80 || (P[3] & 0xC0) != 0x80) return 0;
+        Cp = ((B0 & 0x07) << 18) | ((P[1] & 0x3Fu) << 12) | ((P[2] & 0x3Fu) << 6) | (P[3] & 0x3F);
+        return 4;
     }
-    return kUtf8Invalid;
+    return 0;
+}
+
+// As Utf8DecodeAt, but returns the code point and moves P past it; fails with kUtf8Invalid, P
+// unmoved.
+template <TUtf8Check Check = TUtf8Check::Strict> inline uint32_t Utf8Next(const uint8_t*& P, const uint8_t* End) {
+    uint32_t Cp;
+    const size_t N = Utf8DecodeAt<Check>(P, End, Cp);
+    if (N == 0) return kUtf8Invalid;
+    P += N;
+    return Cp;
 }
 
 // As Utf8Next, but never fails: a byte that starts no valid sequence reads as U+FFFD and is passed

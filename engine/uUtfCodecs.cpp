@@ -86,9 +86,10 @@ uint32_t* DecodeUtf8Text(const uint8_t* P, const uint8_t* End, uint32_t* O) {
             P += 8;
         }
         if (P == End) break;
-        const uint32_t Cp = Utf8Next(P, End);
-        if (Cp == kUtf8Invalid) return nullptr;
-        *O++ = Cp;
+        const size_t N = Utf8DecodeAt(P, End, *O);
+        if (N == 0) return nullptr;
+        ++O;
+        P += N;
     }
     return O;
 }
