@@ -74,9 +74,9 @@ public:
     void Encode(std::string_view Utf8Text, std::string& Out) const;
 
     // Appends one code point as UTF-8; surrogates D800..DFFF take 3 bytes like any BMP code point,
-    // a value above U+10FFFF appends U+FFFD.
+    // a value above U+10FFFF appends U+FFFD; never fails.
     static void AppendUtf8(std::string& Out, uint32_t CodePoint);
-    // Appends N code points as UTF-8, as AppendUtf8 does each one.
+    // Appends N code points as UTF-8, as AppendUtf8 does each one; never fails.
     static void AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N);
     // Returns N code points as a UTF-8 string (see AppendUtf8).
     static std::string CodePointsToUtf8(const uint32_t* Cp, size_t N);
