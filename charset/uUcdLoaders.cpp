@@ -9,6 +9,7 @@
 #include "charset/uCharList.h"
 #include "charset/uUcdText.h"
 #include "csv/uCsv.h"
+#include "engine/uAscii.h"
 #include "engine/uUtf8.h"
 
 using namespace QXUcd;
@@ -252,9 +253,7 @@ void TQXAlphabetList::LoadLocaleFromStream(std::istream& Stream) {
     TCsvStrings Table(U':', 0, true);
     ReadTable(Table, Stream);
     for (TQXBlock& Alphabet : *this) {
-        std::string Id = Replaced(Alphabet.Name, ' ', '-');
-        for (char& C : Id)
-            if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+        const std::string Id = AsciiLowerCase(Replaced(Alphabet.Name, ' ', '-'));
         const int Row = Table.RowOf(0, Id);
         if (Row >= 0) Alphabet.Name = Table.GetCell(Row, 1);
     }
