@@ -7,17 +7,13 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/uUtf8.h"
+#include "base/uUtfCodecs.h"
+
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
 constexpr uint32_t kPrivateBase = 0xF700;
-
-bool IsLead(uint32_t U) {
-    return (U & 0xFC00) == 0xD800;
-}
-bool IsTrail(uint32_t U) {
-    return (U & 0xFC00) == 0xDC00;
-}
 
 // Windows' code page 932 gives these single bytes characters where ICU's table has none.
 struct TOverrideRow {
@@ -26,79 +22,6 @@ struct TOverrideRow {
 };
 constexpr TOverrideRow k932Overrides[] = {
     {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
-
-std::vector<TQXCodePageInfo> MakeTable() {
-    // ICU names are the canonical tables closest to Windows' own (the IBM tables' swapped control
-    // codes are undone when the byte table is built). Windows has no 28600-28602 or 28604.
-    static const struct {
-        uint32_t CodePage;
-        const char* Icu;
-        const char* Name;
-    } Rows[] = {
-        {874, "windows-874-2000", "ANSI/OEM - Thai"},
-        {932, "ibm-943_P15A-2003", "ANSI/OEM - Japanese Shift-JIS"},
-        {936, "windows-936-2000", "ANSI/OEM - Simplified Chinese GBK"},
-        {949, "windows-949-2000", "ANSI/OEM - Korean"},
-        {950, "windows-950-2000", "ANSI/OEM - Traditional Chinese Big5"},
-        {1250, "ibm-5346_P100-1998", "ANSI - Central Europe"},
-        {1251, "ibm-5347_P100-1998", "ANSI - Cyrillic"},
-        {1252, "ibm-5348_P100-1997", "ANSI - Latin I"},
-        {1253, "ibm-5349_P100-1998", "ANSI - Greek"},
-        {1254, "ibm-5350_P100-1998", "ANSI - Turkish"},
-        {1255, "ibm-9447_P100-2002", "ANSI - Hebrew"},
-        {1256, "ibm-9448_X100-2005", "ANSI - Arabic"},
-        {1257, "ibm-9449_P100-2002", "ANSI - Baltic"},
-        {1258, "ibm-5354_P100-1998", "ANSI/OEM - Viet Nam"},
-        {437, "ibm-437_P100-1995", "OEM - United States"},
-        {737, "ibm-737_P100-1997", "OEM - Greek 437G"},
-        {775, "ibm-775_P100-1996", "OEM - Baltic"},
-        {850, "ibm-850_P100-1995", "OEM - Multilingual Latin I"},
-        {852, "ibm-852_P100-1995", "OEM - Latin II"},
-        {855, "ibm-855_P100-1995", "OEM - Cyrillic"},
-        {857, "ibm-857_P100-1995", "OEM - Turkish"},
-        {858, "ibm-858_P100-1997", "OEM - Multilingual Latin I + Euro"},
-        {860, "ibm-860_P100-1995", "OEM - Portuguese"},
-        {861, "ibm-861_P100-1995", "OEM - Icelandic"},
-        {862, "ibm-862_P100-1995", "OEM - Hebrew"},
-        {863, "ibm-863_P100-1995", "OEM - Canadian French"},
-        {864, "ibm-864_X110-1999", "OEM - Arabic"},
-        {865, "ibm-865_P100-1995", "OEM - Nordic"},
-        {866, "ibm-866_P100-1995", "OEM - Russian"},
-        {869, "ibm-869_P100-1995", "OEM - Modern Greek"},
-        {10000, "macos-0_2-10.2", "MAC - Roman"},
-        {20127, "US-ASCII", "US-ASCII"},
-        {20866, "ibm-878_P100-1996", "Russian - KOI8"},
-        {21866, "ibm-1168_P100-2002", "Ukrainian - KOI8-U"},
-        {28591, "ISO-8859-1", "ISO 8859-1 Latin I"},
-        {28592, "ibm-912_P100-1995", "ISO 8859-2 Central Europe"},
-        {28593, "ibm-913_P100-2000", "ISO 8859-3 Latin 3"},
-        {28594, "ibm-914_P100-1995", "ISO 8859-4 Baltic"},
-        {28595, "ibm-915_P100-1995", "ISO 8859-5 Cyrillic"},
-        {28596, "ibm-1089_P100-1995", "ISO 8859-6 Arabic"},
-        {28597, "ibm-9005_X110-2007", "ISO 8859-7 Greek"},
-        {28598, "ibm-5012_P100-1999", "ISO 8859-8 Hebrew: Visual Ordering"},
-        {28599, "ibm-920_P100-1995", "ISO 8859-9 Latin 5"},
-        {28603, "ibm-921_P100-1995", "ISO 8859-13 Latin 7"},
-        {28605, "ibm-923_P100-1998", "ISO 8859-15 Latin 9"},
-        {51932, "euc-jp-2007", "EUC-Japanese"},
-        {54936, "gb18030", "GB18030 Simplified Chinese (4 Byte)"},
-        {65000, "UTF-7", "UTF-7"},
-        {65001, "UTF-8", "UTF-8"},
-        {1200, "UTF-16LE", "UTF-16 LE"},
-        {1201, "UTF-16BE", "UTF-16 BE"},
-    };
-    std::vector<TQXCodePageInfo> Table;
-    Table.reserve(std::size(Rows));
-    for (const auto& Row : Rows) {
-        std::string Display = std::to_string(Row.CodePage);
-        Display.resize(5, ' ');
-        Display += " (";
-        Display += Row.Name;
-        Display += ')';
-        Table.push_back({Row.CodePage, Row.Icu, std::move(Display)});
-    }
-    return Table;
-}
 
 // Set while a converter decodes for DecodeExact: the callback then lets the error stop it.
 thread_local bool GExactDecode = false;
@@ -152,140 +75,6 @@ UConverter* OpenConverter(const std::string& Name, const TQXEncoding* Context, b
         return nullptr;
     }
     return Cnv;
-}
-
-// Reads one code point of generalised UTF-8 (encoded surrogates allowed); a bad byte reads as U+FFFD.
-uint32_t NextCodePoint(const uint8_t*& P, const uint8_t* End) {
-    uint32_t B0 = *P++;
-    if (B0 < 0x80) return B0;
-    if (B0 < 0xC2 || B0 > 0xF4) return kReplacement;
-    size_t Need;
-    uint32_t Cp;
-    uint8_t Lo = 0x80, Hi = 0xBF;
-    if (B0 < 0xE0) {
-        Need = 1;
-        Cp = B0 & 0x1F;
-    } else if (B0 < 0xF0) {
-        Need = 2;
-        Cp = B0 & 0x0F;
-        if (B0 == 0xE0) Lo = 0xA0;
-    } else {
-        Need = 3;
-        Cp = B0 & 0x07;
-        if (B0 == 0xF0) Lo = 0x90;
-        if (B0 == 0xF4) Hi = 0x8F;
-    }
-    if (size_t(End - P) < Need || P[0] < Lo || P[0] > Hi) return kReplacement;
-    for (size_t I = 0; I < Need; ++I) {
-        if ((P[I] & 0xC0) != 0x80) return kReplacement;
-        Cp = (Cp << 6) | (P[I] & 0x3F);
-    }
-    P += Need;
-    return Cp;
-}
-
-// Strict UTF-8: returns the end of the written code points, or nullptr on any invalid sequence.
-uint32_t* DecodeUtf8(const uint8_t* P, const uint8_t* End, uint32_t* O) {
-    while (P < End) {
-        // Game texts are mostly ASCII: take 8 bytes at a time while none has the high bit.
-        while (End - P >= 8) {
-            uint64_t Word;
-            std::memcpy(&Word, P, 8);
-            if (Word & 0x8080808080808080ull) break;
-            for (int I = 0; I < 8; ++I)
-                O[I] = P[I];
-            O += 8;
-            P += 8;
-        }
-        if (P == End) break;
-        const uint32_t B0 = P[0];
-        const ptrdiff_t Left = End - P;
-        if (B0 < 0x80) {
-            *O++ = B0;
-            P += 1;
-        } else if (B0 < 0xC2) {
-            return nullptr; // continuation byte or overlong 2-byte lead
-        } else if (B0 < 0xE0) {
-            if (Left < 2 || (P[1] & 0xC0) != 0x80) return nullptr;
-            *O++ = ((B0 & 0x1F) << 6) | (P[1] & 0x3F);
-            P += 2;
-        } else if (B0 < 0xF0) {
-            if (Left < 3) return nullptr;
-            const uint8_t Lo = B0 == 0xE0 ? 0xA0 : 0x80; // no overlongs
-            const uint8_t Hi = B0 == 0xED ? 0x9F : 0xBF; // no surrogates
-            if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80) return nullptr;
-            *O++ = ((B0 & 0x0F) << 12) | ((P[1] & 0x3Fu) << 6) | (P[2] & 0x3F);
-            P += 3;
-        } else if (B0 < 0xF5) {
-            if (Left < 4) return nullptr;
-            const uint8_t Lo = B0 == 0xF0 ? 0x90 : 0x80; // no overlongs
-            const uint8_t Hi = B0 == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-            if (P[1] < Lo || P[1] > Hi || (P[2] & 0xC0) != 0x80 || (P[3] & 0xC0) != 0x80) return nullptr;
-            *O++ = ((B0 & 0x07) << 18) | ((P[1] & 0x3Fu) << 12) | ((P[2] & 0x3Fu) << 6) | (P[3] & 0x3F);
-            P += 4;
-        } else {
-            return nullptr;
-        }
-    }
-    return O;
-}
-
-template <bool BigEndian> uint32_t Unit16(const uint8_t* Q) {
-    return BigEndian ? (uint32_t(Q[0]) << 8 | Q[1]) : (Q[0] | uint32_t(Q[1]) << 8);
-}
-
-// UTF-16: pairs combine; a surrogate without its partner passes as its own code point, or, when
-// Exact, fails the text (nullptr).
-template <bool BigEndian, bool Exact> uint32_t* DecodeUtf16(const uint8_t* P, size_t Units, uint32_t* O) {
-    size_t I = 0;
-    while (I < Units) {
-        uint32_t U = Unit16<BigEndian>(P + 2 * I++);
-        if ((U & 0xF800) == 0xD800) {
-            if (IsLead(U) && I < Units) {
-                const uint32_t V = Unit16<BigEndian>(P + 2 * I);
-                if (IsTrail(V)) {
-                    U = 0x10000 + ((U - 0xD800) << 10) + (V - 0xDC00);
-                    ++I;
-                } else if (Exact) {
-                    return nullptr;
-                }
-            } else if (Exact) {
-                return nullptr;
-            }
-        }
-        *O++ = U;
-    }
-    return O;
-}
-
-template <bool BigEndian> void EncodeUtf16(std::string_view Text, std::string& Out) {
-    auto P = reinterpret_cast<const uint8_t*>(Text.data());
-    const auto End = P + Text.size();
-    // Written in place: at most two bytes per input byte (four-byte sequences give four).
-    size_t At = Out.size();
-    Out.resize(At + 2 * Text.size());
-    char* W = Out.data() + At;
-    while (P < End) {
-        if (*P < 0x80) { // ASCII: one unit with a zero high byte
-            W[BigEndian ? 0 : 1] = 0;
-            W[BigEndian ? 1 : 0] = char(*P++);
-            W += 2;
-            continue;
-        }
-        const uint32_t Cp = NextCodePoint(P, End);
-        auto Put = [&](uint32_t U) {
-            W[BigEndian ? 0 : 1] = char(U >> 8);
-            W[BigEndian ? 1 : 0] = char(U & 0xFF);
-            W += 2;
-        };
-        if (Cp >= 0x10000) {
-            Put(0xD800 + ((Cp - 0x10000) >> 10));
-            Put(0xDC00 + ((Cp - 0x10000) & 0x3FF));
-        } else {
-            Put(Cp); // a lone surrogate goes back as it came
-        }
-    }
-    Out.resize(size_t(W - Out.data()));
 }
 
 } // namespace
@@ -344,7 +133,7 @@ void TQXEncoding::BuildSingleByteTables(UConverter* Cnv) {
         Err = U_ZERO_ERROR;
         ucnv_resetToUnicode(Cnv);
         ucnv_toUnicode(Cnv, &Target, Buf + 4, &Src, Src + 1, nullptr, true, &Err);
-        if (U_FAILURE(Err) || Target - Buf != 1 || IsLead(Buf[0]) || IsTrail(Buf[0])) continue;
+        if (U_FAILURE(Err) || Target - Buf != 1 || IsUtf16Lead(Buf[0]) || IsUtf16Trail(Buf[0])) continue;
         uint32_t Cp = Buf[0];
         // The IBM PC tables swap 0x1A, 0x1C and 0x7F among the controls; Windows keeps ASCII as is.
         const bool ControlByte = B < 0x20 || B == 0x7F;
@@ -444,16 +233,9 @@ int TQXEncoding::OverrideOfCodePoint(uint32_t Cp) const {
     return -1;
 }
 
-const std::vector<TQXCodePageInfo>& TQXEncoding::CodePages() {
-    static const std::vector<TQXCodePageInfo> Table = MakeTable();
-    return Table;
-}
+const std::vector<TQXCodePageInfo>& TQXEncoding::CodePages() { return CodePageTable(); }
 
-const TQXCodePageInfo* TQXEncoding::FindCodePage(uint32_t CodePage) {
-    for (const auto& Info : CodePages())
-        if (Info.CodePage == CodePage) return &Info;
-    return nullptr;
-}
+const TQXCodePageInfo* TQXEncoding::FindCodePage(uint32_t CodePage) { return FindCodePageInfo(CodePage); }
 
 std::shared_ptr<const TQXEncoding> TQXEncoding::ForCodePage(uint32_t CodePage) {
     static std::mutex Lock;
@@ -506,18 +288,13 @@ bool TQXEncoding::DecodeAs(const uint8_t* Data, size_t Size, TQXCodePoints& Code
     switch (FKind) {
     case TKind::Utf8:
         CodePoints.resize(Size);
-        End = DecodeUtf8(Data, Data + Size, CodePoints.data());
+        End = DecodeUtf8Text(Data, Data + Size, CodePoints.data());
         break;
     case TKind::Utf16LE:
     case TKind::Utf16BE:
         if (Size % 2 != 0) break;
         CodePoints.resize(Size / 2);
-        if (Exact)
-            End = FKind == TKind::Utf16LE ? DecodeUtf16<false, true>(Data, Size / 2, CodePoints.data())
-                                          : DecodeUtf16<true, true>(Data, Size / 2, CodePoints.data());
-        else
-            End = FKind == TKind::Utf16LE ? DecodeUtf16<false, false>(Data, Size / 2, CodePoints.data())
-                                          : DecodeUtf16<true, false>(Data, Size / 2, CodePoints.data());
+        End = DecodeUtf16Text(Data, Size / 2, CodePoints.data(), FKind == TKind::Utf16BE, Exact);
         break;
     case TKind::SingleByte: {
         CodePoints.resize(Size);
@@ -563,7 +340,7 @@ bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& Cod
             uint32_t U = *Q;
             if (FControlsPermuted && U < 0x80 && FControlFromIcu[U]) U = FControlFromIcu[U];
             if (Pending) {
-                if (IsTrail(U)) {
+                if (IsUtf16Trail(U)) {
                     CodePoints.push_back(0x10000 + ((Pending - 0xD800) << 10) + (U - 0xDC00));
                     Pending = 0;
                     continue;
@@ -572,11 +349,11 @@ bool TQXEncoding::DecodeIcu(const uint8_t* Data, size_t Size, TQXCodePoints& Cod
                 Ok = Ok && !Exact;
                 Pending = 0;
             }
-            if (IsLead(U)) {
+            if (IsUtf16Lead(U)) {
                 Pending = U;
             } else {
                 CodePoints.push_back(U);
-                Ok = Ok && !(Exact && IsTrail(U));
+                Ok = Ok && !(Exact && IsUtf16Trail(U));
             }
         }
         if (Err != U_BUFFER_OVERFLOW_ERROR) break;
@@ -615,33 +392,16 @@ void TQXEncoding::Encode(std::string_view Utf8Text, std::string& Out) const {
     const auto End = P + Utf8Text.size();
     switch (FKind) {
     case TKind::Utf8:
-        // Re-encoded rather than copied so the file gets valid UTF-8 even from a lone surrogate.
-        Out.reserve(Out.size() + Utf8Text.size());
-        while (P < End) {
-            // Runs of ASCII are copied in bulk, eight bytes tested at a time.
-            const uint8_t* Run = P;
-            for (uint64_t W; P + 8 <= End; P += 8) {
-                std::memcpy(&W, P, 8);
-                if (W & 0x8080808080808080ull) break;
-            }
-            while (P < End && *P < 0x80) ++P;
-            Out.append(reinterpret_cast<const char*>(Run), size_t(P - Run));
-            if (P >= End) break;
-            uint32_t Cp = NextCodePoint(P, End);
-            if (IsLead(Cp) || IsTrail(Cp)) Cp = kReplacement;
-            AppendUtf8(Out, Cp);
-        }
+        EncodeUtf8Text(Utf8Text, Out);
         return;
     case TKind::Utf16LE:
-        EncodeUtf16<false>(Utf8Text, Out);
-        return;
     case TKind::Utf16BE:
-        EncodeUtf16<true>(Utf8Text, Out);
+        EncodeUtf16Text(Utf8Text, Out, FKind == TKind::Utf16BE);
         return;
     case TKind::SingleByte:
         Out.reserve(Out.size() + Utf8Text.size());
         while (P < End) {
-            const uint32_t Cp = NextCodePoint(P, End);
+            const uint32_t Cp = Utf8NextOrReplacement<TUtf8Check::WithSurrogates>(P, End);
             int B = -1;
             if (Cp < 256) {
                 B = FFromLow[Cp];
@@ -674,7 +434,7 @@ void TQXEncoding::EncodeIcu(std::string_view Utf8Text, std::string& Out) const {
     auto P = reinterpret_cast<const uint8_t*>(Utf8Text.data());
     const auto End = P + Utf8Text.size();
     while (P < End)
-        AppendIcuUnit(Units, NextCodePoint(P, End));
+        AppendIcuUnit(Units, Utf8NextOrReplacement<TUtf8Check::WithSurrogates>(P, End));
     EncodeUnitsIcu(Units, Out);
 }
 
@@ -697,36 +457,9 @@ void TQXEncoding::EncodeUnitsIcu(const std::u16string& Units, std::string& Out) 
     ReleaseConverter(Cnv);
 }
 
-void TQXEncoding::AppendUtf8(std::string& Out, uint32_t CodePoint) {
-    if (CodePoint < 0x80) {
-        Out += char(CodePoint);
-        return;
-    }
-    if (CodePoint > 0x10FFFF) CodePoint = kReplacement;
-    char Buf[4];
-    size_t N;
-    if (CodePoint < 0x800) {
-        Buf[0] = char(0xC0 | (CodePoint >> 6));
-        N = 2;
-    } else if (CodePoint < 0x10000) {
-        Buf[0] = char(0xE0 | (CodePoint >> 12));
-        Buf[1] = char(0x80 | ((CodePoint >> 6) & 0x3F));
-        N = 3;
-    } else {
-        Buf[0] = char(0xF0 | (CodePoint >> 18));
-        Buf[1] = char(0x80 | ((CodePoint >> 12) & 0x3F));
-        Buf[2] = char(0x80 | ((CodePoint >> 6) & 0x3F));
-        N = 4;
-    }
-    Buf[N - 1] = char(0x80 | (CodePoint & 0x3F));
-    Out.append(Buf, N);
-}
+void TQXEncoding::AppendUtf8(std::string& Out, uint32_t CodePoint) { Utf8Append(Out, CodePoint); }
 
-void TQXEncoding::AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N) {
-    Out.reserve(Out.size() + N);
-    for (size_t I = 0; I < N; ++I)
-        AppendUtf8(Out, Cp[I]);
-}
+void TQXEncoding::AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N) { AppendUtf8Text(Out, Cp, N); }
 
 std::string TQXEncoding::CodePointsToUtf8(const uint32_t* Cp, size_t N) {
     std::string Out;
@@ -734,17 +467,4 @@ std::string TQXEncoding::CodePointsToUtf8(const uint32_t* Cp, size_t N) {
     return Out;
 }
 
-size_t TQXEncoding::Utf16Length(std::string_view Utf8Text) {
-    auto P = reinterpret_cast<const uint8_t*>(Utf8Text.data());
-    const auto End = P + Utf8Text.size();
-    size_t Units = 0;
-    while (P < End) {
-        if (*P < 0x80) {
-            ++P;
-            ++Units;
-            continue;
-        }
-        Units += NextCodePoint(P, End) >= 0x10000 ? 2 : 1;
-    }
-    return Units;
-}
+size_t TQXEncoding::Utf16Length(std::string_view Utf8Text) { return Utf16LengthOfUtf8(Utf8Text); }

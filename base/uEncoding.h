@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/uCodePageTable.h"
+
 struct UConverter;
 
 // Grows without zeroing: the decoders overwrite every element they keep.
@@ -28,13 +30,6 @@ template <class T> struct TQXNoInitAllocator : std::allocator<T> {
 // Decoded code points of one text.
 using TQXCodePoints = std::vector<uint32_t, TQXNoInitAllocator<uint32_t>>;
 
-// One row of the code page table.
-struct TQXCodePageInfo {
-    uint32_t CodePage;
-    std::string IcuName;
-    std::string DisplayName; // Windows style: "1252  (ANSI - Latin I)"
-};
-
 // An immutable encoding; shared between users, so every method is const and thread-safe.
 class TQXEncoding {
 public:
@@ -45,7 +40,7 @@ public:
     // Returns the cached encoding of a code page; throws std::invalid_argument for a code page not in
     // the table or whose converter cannot be opened.
     static std::shared_ptr<const TQXEncoding> ForCodePage(uint32_t CodePage);
-    // The table of supported code pages, in display order.
+    // The table of supported code pages, in display order; never fails.
     static const std::vector<TQXCodePageInfo>& CodePages();
     // Returns the table row of a code page, or nullptr when it is not supported.
     static const TQXCodePageInfo* FindCodePage(uint32_t CodePage);
@@ -79,9 +74,9 @@ public:
     void Encode(std::string_view Utf8Text, std::string& Out) const;
 
     // Appends one code point as UTF-8; surrogates D800..DFFF take 3 bytes like any BMP code point,
-    // a value above U+10FFFF appends U+FFFD.
+    // a value above U+10FFFF appends U+FFFD; never fails.
     static void AppendUtf8(std::string& Out, uint32_t CodePoint);
-    // Appends N code points as UTF-8, as AppendUtf8 does each one.
+    // Appends N code points as UTF-8, as AppendUtf8 does each one; never fails.
     static void AppendUtf8(std::string& Out, const uint32_t* Cp, size_t N);
     // Returns N code points as a UTF-8 string (see AppendUtf8).
     static std::string CodePointsToUtf8(const uint32_t* Cp, size_t N);

@@ -1,14 +1,14 @@
 #include "base/uFileMask.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
 
-namespace {
+#include "base/uAscii.h"
+#include "base/uUtf8.h"
 
-inline unsigned char Lower(unsigned char C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
+namespace {
 
 // A byte that does not start a valid UTF-8 sequence becomes a value beyond Unicode of its own, so
 // that it equals only the same byte and never falls inside a range of characters.
@@ -22,20 +22,17 @@ std::u32string FoldedCodePoints(std::string_view Text) {
     const size_t Size = Text.size();
     for (size_t i = 0; i < Size;) {
         if (Bytes[i] < 0x80) {
-            Out += char32_t(Lower(Bytes[i++]));
+            Out += char32_t(AsciiLower(Bytes[i++]));
             continue;
         }
-        // A file name or mask is far below 2 GiB; the chunk keeps ICU's 32-bit indices in range.
-        const int32_t Length = int32_t(std::min<size_t>(Size - i, 8));
-        int32_t k = 0;
-        UChar32 C;
-        U8_NEXT(Bytes + i, k, Length, C);
-        if (C < 0) {
+        const uint8_t* P = Bytes + i;
+        const uint32_t C = Utf8Next(P, Bytes + Size);
+        if (C == kUtf8Invalid) {
             Out += char32_t(InvalidByteBase + Bytes[i]);
             ++i;
         } else {
-            Out += char32_t(u_foldCase(C, U_FOLD_CASE_DEFAULT));
-            i += size_t(k);
+            Out += char32_t(u_foldCase(UChar32(C), U_FOLD_CASE_DEFAULT));
+            i = size_t(P - Bytes);
         }
     }
     return Out;
@@ -110,6 +107,6 @@ std::vector<std::string> SplitFileMasks(std::string_view Text) {
 
 bool FileNameLessIgnoreCase(const std::string& A, const std::string& B) {
     return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(), [](char a, char b) {
-        return Lower(static_cast<unsigned char>(a)) < Lower(static_cast<unsigned char>(b));
+        return AsciiLower(static_cast<unsigned char>(a)) < AsciiLower(static_cast<unsigned char>(b));
     });
 }

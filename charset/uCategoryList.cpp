@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/uAscii.h"
+
 TQXCategoryList::TQXCategoryList() { Clear(); }
 
 void TQXCategoryList::Clear() {
@@ -10,20 +12,9 @@ void TQXCategoryList::Clear() {
     push_back(TQXCategory{});
 }
 
-namespace {
-
-char AsciiLower(char C) { return (C >= 'A' && C <= 'Z') ? char(C - 'A' + 'a') : C; }
-
-bool SameAsciiCaseless(const std::string& A, const std::string& B) {
-    return A.size() == B.size() &&
-           std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return AsciiLower(X) == AsciiLower(Y); });
-}
-
-} // namespace
-
 int32_t TQXCategoryList::IndexOfGc(const std::string& Gc, bool AddNew) {
     for (std::size_t I = 0; I < size(); ++I)
-        if (SameAsciiCaseless((*this)[I].Gc, Gc)) return int32_t(I);
+        if (AsciiEqualsIgnoreCase((*this)[I].Gc, Gc)) return int32_t(I);
     if (!AddNew) return -1;
     push_back(TQXCategory::Create(Gc, "", -1, 0));
     const std::size_t Index = size() - 1;

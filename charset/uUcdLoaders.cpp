@@ -9,6 +9,8 @@
 #include "charset/uCharList.h"
 #include "charset/uUcdText.h"
 #include "csv/uCsv.h"
+#include "base/uAscii.h"
+#include "base/uUtf8.h"
 
 using namespace QXUcd;
 
@@ -38,12 +40,8 @@ bool EndsWith(std::string_view S, std::string_view Suffix) {
 // The first code point of UTF-8 text; a lone surrogate gives 0 as the Part asks. The CSV table has
 // already replaced malformed bytes by U+FFFD.
 UCS4Char FirstCodePoint(std::string_view S) {
-    const auto B = static_cast<unsigned char>(S[0]);
-    size_t Len = B < 0x80 ? 1 : B >= 0xF0 ? 4 : B >= 0xE0 ? 3 : B >= 0xC0 ? 2 : 1;
-    if (Len > S.size()) Len = 1;
-    UCS4Char C = Len == 1 ? B : UCS4Char(B & (0x7F >> Len));
-    for (size_t k = 1; k < Len; ++k)
-        C = C << 6 | (static_cast<unsigned char>(S[k]) & 0x3F);
+    const auto* P = reinterpret_cast<const uint8_t*>(S.data());
+    const UCS4Char C = Utf8NextUnchecked(P, P + S.size());
     return C >= 0xD800 && C <= 0xDFFF ? 0 : C;
 }
 
@@ -256,9 +254,7 @@ void TQXAlphabetList::LoadLocaleFromStream(std::istream& Stream) {
     TCsvStrings Table(U':', 0, true);
     ReadTable(Table, Stream);
     for (TQXBlock& Alphabet : *this) {
-        std::string Id = Replaced(Alphabet.Name, ' ', '-');
-        for (char& C : Id)
-            if (C >= 'A' && C <= 'Z') C = char(C - 'A' + 'a');
+        const std::string Id = AsciiLowerCase(Replaced(Alphabet.Name, ' ', '-'));
         const int Row = Table.RowOf(0, Id);
         if (Row >= 0) Alphabet.Name = Table.GetCell(Row, 1);
     }

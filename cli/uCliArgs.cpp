@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/uAscii.h"
 #include "base/uEncoding.h"
 #include "base/uHex.h"
 
@@ -57,12 +58,6 @@ bool ParseHexCodePoint(const std::string& Text, UCS4Char& Value) {
     return true;
 }
 
-std::string Lower(std::string Text) {
-    for (char& C : Text)
-        if (C >= 'A' && C <= 'Z') C = char(C + 32);
-    return Text;
-}
-
 } // namespace
 
 std::pair<TQXOption, TQXVariant> ParseSetting(const std::string& Text) {
@@ -72,7 +67,7 @@ std::pair<TQXOption, TQXVariant> ParseSetting(const std::string& Text) {
     TQXOption Option;
     if (!FindOptionByXmlKey(Key, Option)) throw EUsage("--set " + Text + ": unknown option key '" + Key + "'");
     const TQXOptionInfo& Info = OptionInfos()[Option];
-    std::string Word = Lower(Value);
+    std::string Word = AsciiLowerCase(Value);
     if (Info.ValueType == otBool || Info.ValueType == otNone) {
         if (Word == "true" || Word == "yes") return {Option, true};
         if (Word == "false" || Word == "no") return {Option, false};
@@ -107,7 +102,7 @@ bool ParseHexRange(const std::string& Item, TQXCharRange& Range) {
     return Ok;
 }
 
-bool SameName(const std::string& A, const std::string& B) { return Lower(A) == Lower(B); }
+bool SameName(const std::string& A, const std::string& B) { return AsciiLowerCase(A) == AsciiLowerCase(B); }
 
 } // namespace
 
@@ -122,10 +117,10 @@ std::vector<std::pair<TQXCharRange, TQXCharType>> ResolveChars(const std::vector
             Start = Comma == std::string::npos ? List.size() + 1 : Comma + 1;
             TQXCharType Kind = qxcAny;
             std::string Name = Item;
-            if (Lower(Item).rfind("letters:", 0) == 0) {
+            if (AsciiLowerCase(Item).rfind("letters:", 0) == 0) {
                 Kind = qxcLetter;
                 Name = Item.substr(8);
-            } else if (Lower(Item).rfind("printable:", 0) == 0) {
+            } else if (AsciiLowerCase(Item).rfind("printable:", 0) == 0) {
                 Kind = qxcPrintable;
                 Name = Item.substr(10);
             }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/uAscii.h"
 #include "base/uEncoding.h"
 
 namespace {
@@ -36,8 +37,7 @@ bool SameName(const std::string& A, const std::string& B) {
 // "windows-1251", "cp1251", "x-cp1251", "ibm866", "ms932": a known prefix and a code page of the table.
 uint32_t CodePageByPattern(const std::string& Name) {
     static const char* const Prefixes[] = {"windows", "x-cp", "cp", "ibm", "ms", "win"};
-    std::string Lower;
-    for (char C : Name) Lower += char(std::tolower(static_cast<unsigned char>(C)));
+    const std::string Lower = AsciiLowerCase(Name);
     for (const char* Prefix : Prefixes) {
         std::string P(Prefix);
         if (Lower.compare(0, P.size(), P) != 0) continue;

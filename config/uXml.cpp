@@ -18,6 +18,7 @@
 #include "config/uEncodingNames.h"
 #include "base/uEncoding.h"
 #include "base/uStream.h"
+#include "base/uUtf8.h"
 #include "strings/uStrings.h"
 
 namespace {
@@ -283,7 +284,7 @@ void LineAndColumn(std::string_view Text, size_t Offset, size_t& Line, size_t& C
         if (C == '\n' || (C == '\r' && (i + 1 >= Text.size() || Text[i + 1] != '\n'))) {
             ++Line;
             Column = 1;
-        } else if ((C & 0xC0) != 0x80 && C != '\r') {
+        } else if (!IsUtf8Continuation(C) && C != '\r') {
             ++Column;
         }
     }

@@ -12,8 +12,10 @@
 
 #include "csv/uCsvFormat.h"
 #include "csv/uEscSeq.h"
+#include "base/uAscii.h"
 #include "base/uEncoding.h"
 #include "base/uStream.h"
+#include "base/uUtf8.h"
 
 namespace {
 
@@ -61,27 +63,6 @@ std::shared_ptr<const TQXEncoding> EncodingOf(uint32_t CodePage) {
     }
 }
 
-// The length of the valid UTF-8 sequence with a non-ASCII lead byte at P, or 0.
-size_t Utf8SequenceLength(const uint8_t* P, const uint8_t* End) {
-    const uint8_t B = P[0];
-    size_t Len;
-    uint8_t Lo = 0x80, Hi = 0xBF; // the range of the second byte
-    if (B >= 0xC2 && B <= 0xDF) Len = 2;
-    else if (B >= 0xE0 && B <= 0xEF) {
-        Len = 3;
-        if (B == 0xE0) Lo = 0xA0;
-        if (B == 0xED) Hi = 0x9F;
-    } else if (B >= 0xF0 && B <= 0xF4) {
-        Len = 4;
-        if (B == 0xF0) Lo = 0x90;
-        if (B == 0xF4) Hi = 0x8F;
-    } else return 0;
-    if (size_t(End - P) < Len || P[1] < Lo || P[1] > Hi) return 0;
-    for (size_t k = 2; k < Len; ++k)
-        if ((P[k] & 0xC0) != 0x80) return 0;
-    return Len;
-}
-
 // Appends UTF-8 bytes, each byte that is not part of a valid sequence as U+FFFD: a file must load.
 void AppendLenientUtf8(std::string& Out, const uint8_t* P, size_t Size) {
     Out.reserve(Out.size() + Size);
@@ -97,10 +78,7 @@ void AppendLenientUtf8(std::string& Out, const uint8_t* P, size_t Size) {
             ++P;
             continue;
         }
-        if (size_t Len = Utf8SequenceLength(P, End)) {
-            P += Len;
-            continue;
-        }
+        if (Utf8Next(P, End) != kUtf8Invalid) continue;
         Out.append(reinterpret_cast<const char*>(Run), size_t(P - Run));
         Out += "\xEF\xBF\xBD";
         Run = ++P;
@@ -143,24 +121,13 @@ void DecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Size,
 
 // Decodes the code point at Text[i] (a stray byte gives itself) and advances i.
 char32_t NextChar(std::string_view Text, size_t& i) {
-    const unsigned char B = static_cast<unsigned char>(Text[i]);
-    if (B < 0x80) {
-        ++i;
-        return B;
-    }
-    const size_t Len = Utf8SequenceLength(reinterpret_cast<const uint8_t*>(Text.data()) + i,
-                                          reinterpret_cast<const uint8_t*>(Text.data()) + Text.size());
-    if (Len == 0) {
-        ++i;
-        return B;
-    }
-    char32_t C = B & (0x7F >> Len);
-    for (size_t k = 1; k < Len; ++k) C = C << 6 | (static_cast<unsigned char>(Text[i + k]) & 0x3F);
-    i += Len;
+    const auto* Start = reinterpret_cast<const uint8_t*>(Text.data());
+    const uint8_t* P = Start + i;
+    uint32_t C = Utf8Next(P, Start + Text.size());
+    if (C == kUtf8Invalid) C = *P++;
+    i = size_t(P - Start);
     return C;
 }
-
-char32_t FoldAscii(char32_t C) { return C >= 'A' && C <= 'Z' ? C + 32 : C; }
 
 } // namespace
 
@@ -654,7 +621,7 @@ template <class TSink> void TCsvStrings::WriteEncoded(uint32_t CodePage, TSink&&
     std::string Bytes;
     for (size_t Pos = 0; Pos < Text.size();) {
         size_t End = std::min(Text.size(), Pos + (size_t(1) << 20));
-        while (End < Text.size() && (static_cast<unsigned char>(Text[End]) & 0xC0) == 0x80) ++End; // whole characters
+        while (End < Text.size() && IsUtf8Continuation(uint8_t(Text[End]))) ++End; // whole characters
         Bytes.clear();
         Encoding->Encode(std::string_view(Text).substr(Pos, End - Pos), Bytes);
         Sink(std::string_view(Bytes));
@@ -722,8 +689,8 @@ int TCsvStrings::CompareCells(std::string_view A, std::string_view B) {
     size_t i = 0, j = 0;
     while (i < A.size() && j < B.size()) {
         char32_t Ca = NextChar(A, i), Cb = NextChar(B, j);
-        Ca = Ca < 0x80 ? FoldAscii(Ca) : char32_t(u_foldCase(UChar32(Ca), U_FOLD_CASE_DEFAULT));
-        Cb = Cb < 0x80 ? FoldAscii(Cb) : char32_t(u_foldCase(UChar32(Cb), U_FOLD_CASE_DEFAULT));
+        Ca = Ca < 0x80 ? AsciiLower(Ca) : char32_t(u_foldCase(UChar32(Ca), U_FOLD_CASE_DEFAULT));
+        Cb = Cb < 0x80 ? AsciiLower(Cb) : char32_t(u_foldCase(UChar32(Cb), U_FOLD_CASE_DEFAULT));
         if (Ca != Cb) return Ca < Cb ? -1 : 1;
     }
     if (i < A.size()) return 1;

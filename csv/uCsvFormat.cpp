@@ -2,20 +2,18 @@
 
 #include <locale>
 
-#include "base/uEncoding.h"
+#include "base/uUtf8.h"
 
-void CsvAppendChar(std::string& Out, char32_t C) { TQXEncoding::AppendUtf8(Out, uint32_t(C)); }
+void CsvAppendChar(std::string& Out, char32_t C) { Utf8Append(Out, uint32_t(C)); }
 
 namespace {
 
 // Decodes the UTF-8 sequence at Text[i] (any byte at least gives itself) and advances i.
 char32_t NextChar(std::string_view Text, size_t& i) {
-    unsigned char B = static_cast<unsigned char>(Text[i]);
-    int Extra = B < 0x80 ? 0 : B >= 0xF0 ? 3 : B >= 0xE0 ? 2 : B >= 0xC0 ? 1 : 0;
-    if (Extra && i + size_t(Extra) >= Text.size()) Extra = 0; // a cut sequence: bytes one by one
-    char32_t C = Extra ? char32_t(B & (0x3F >> Extra)) : B;
-    ++i;
-    for (int k = 0; k < Extra; ++k) C = C << 6 | char32_t(static_cast<unsigned char>(Text[i++]) & 0x3F);
+    const auto* Start = reinterpret_cast<const uint8_t*>(Text.data());
+    const uint8_t* P = Start + i;
+    const char32_t C = Utf8NextUnchecked(P, Start + Text.size());
+    i = size_t(P - Start);
     return C;
 }
 

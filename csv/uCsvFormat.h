@@ -7,6 +7,7 @@
 
 // Appends Cell to Out as a CSV cell: quote characters doubled; enclosed in quotes when AlwaysQuote
 // or when the cell holds the delimiter, the quote character, CR or LF. Characters are code points.
+// Never fails.
 void CsvQuoteCell(std::string& Out, std::string_view Cell, char32_t Delimiter, char32_t Quote, bool AlwaysQuote);
 
 // The byte-order mark of a code page: UTF-8, UTF-16 LE and BE have one; others "".
@@ -18,5 +19,5 @@ uint32_t CsvDetectByteOrderMark(std::string_view Data, size_t& MarkSize);
 // The list separator of the user's locale: ';' where the decimal separator is a comma, else ','.
 char32_t LocaleListSeparator();
 
-// Appends a code point as UTF-8.
+// Appends a code point as UTF-8; never fails (above U+10FFFF: U+FFFD).
 void CsvAppendChar(std::string& Out, char32_t C);

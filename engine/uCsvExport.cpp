@@ -9,6 +9,7 @@
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
 #include "base/uHex.h"
+#include "engine/uBinFileHeader.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -292,19 +293,9 @@ void TQXCsvExport::Run() {
     SideName += ".bin";
     CheckCsvExportTargets(L, FFileName, SideName, FExtBin);
     if (FExtBin) {
-        // The header keeps alignment - 1 in four bits: a larger one would come back wrong.
-        if (L.Options().Int(qxoStrAlign) > 16) throw EQuorixError(QXStrings::SSideFileAlign);
+        const TQXBinFileHeader Header = TQXBinFileHeader::FromOptions(L.Options());
         FSide = std::make_unique<TQXOutputFile>(SideName, TQXOutputFile::Whole);
-        const TQXOptionData& O = L.Options();
-        uint32_t CodePage = uint32_t(O.Int(qxoEncoding));
-        uint8_t Header[16] = {'Q', 'X', 'B', 'D', 1, 0, 16, 0, 0, 0};
-        Header[10] = uint8_t(CodePage & 0xFF);
-        Header[11] = uint8_t(CodePage >> 8);
-        Header[12] = uint8_t((O.Int(qxoScanStep) << 4) + (O.Int(qxoStrLenSize) & 15));
-        Header[13] = uint8_t((O.Bool(qxoStrLenInChars) ? 128 : 0) | (O.Bool(qxoStrLenWithNull) ? 64 : 0) |
-                             (((O.Int(qxoStrAlign) - 1) << 2) & 60) | (O.Bool(qxoStrAlignIsNull) ? 2 : 0) |
-                             (O.Bool(qxoContainSize) ? 1 : 0));
-        FSide->Write(Header, sizeof Header);
+        Header.Write(*FSide);
     }
     for (int f = 0; f < L.Count(); ++f)
         if (L[f].Error == qxeNone) ExportFile(f);

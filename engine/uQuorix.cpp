@@ -5,6 +5,7 @@
 
 #include "base/uPaths.h"
 #include "charset/uUcdCache.h"
+#include "engine/uBinFileHeader.h"
 #include "strings/uStrings.h"
 
 namespace fs = std::filesystem;
@@ -135,22 +136,10 @@ int TQXList::AddBinFile(const std::string& FileName) {
 
 int64_t TQXList::ReadBinFileHeader(const std::string& FileName) {
     TQXInputFile File(FileName);
-    uint8_t Header[14] = {};
-    if (File.Size() < 10) return 0;
-    File.ReadAt(0, Header, 10);
-    if (Header[0] != 'Q' || Header[1] != 'X' || Header[2] != 'B' || Header[3] != 'D') return 0;
-    if (Header[4] == 1 && File.Size() >= 14) {
-        File.ReadAt(10, Header + 10, 4);
-        FOptions.SetValue(qxoEncoding, int64_t(Header[10]) + int64_t(Header[11]) * 256);
-        FOptions.SetValue(qxoScanStep, int64_t(Header[12] >> 4));
-        FOptions.SetValue(qxoStrLenSize, int64_t(Header[12] & 15));
-        FOptions.SetValue(qxoStrLenInChars, (Header[13] & 128) != 0);
-        FOptions.SetValue(qxoStrLenWithNull, (Header[13] & 64) != 0);
-        FOptions.SetValue(qxoStrAlign, int64_t((Header[13] >> 2) & 15) + 1);
-        FOptions.SetValue(qxoStrAlignIsNull, (Header[13] & 2) != 0);
-        FOptions.SetValue(qxoContainSize, (Header[13] & 1) != 0);
-    }
-    return int64_t(Header[6]) | int64_t(Header[7]) << 8 | int64_t(Header[8]) << 16 | int64_t(Header[9]) << 24;
+    TQXBinFileHeader Header;
+    if (!Header.Read(File)) return 0;
+    Header.ApplyTo(FOptions);
+    return Header.FirstBlock;
 }
 
 void TQXList::SetFilterOn(bool Value) {

@@ -190,7 +190,8 @@ public:
     int AddBinFile(const std::string& FileName);
     int64_t GetBinFileInfo(int Index) const { return FBinFiles.at(size_t(Index)).Value; }
     const std::vector<TQXBinFile>& BinFiles() const { return FBinFiles; }
-    // Reads a side file's header: sets the layout options it carries, returns its first-block offset.
+    // Reads a side file's header: sets the layout options it carries, returns its first-block offset;
+    // 0 for a file that is no side file; throws std::system_error when the file cannot be read.
     int64_t ReadBinFileHeader(const std::string& FileName);
 
     bool FilterOn() const { return FFilterOn; }

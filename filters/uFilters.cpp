@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "config/uXml.h"
+#include "base/uAscii.h"
 #include "base/uFileMask.h"
 #include "strings/uStrings.h"
 
@@ -42,14 +43,6 @@ const std::array<TQXOptionInfo, QXFilterValueCount>& FilterOptionInfos() {
 
 namespace {
 
-inline char LowerAZ(char C) { return C >= 'A' && C <= 'Z' ? char(C + 32) : C; }
-
-bool EqualsFoldAZ(std::string_view A, std::string_view B) {
-    return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char a, char b) {
-               return LowerAZ(a) == LowerAZ(b);
-           });
-}
-
 // Whether Pattern (already lower-cased in A to Z) occurs in Text compared so.
 bool ContainsFoldAZ(std::string_view Text, std::string_view Pattern) {
     if (Pattern.empty() || Pattern.size() > Text.size()) return Pattern.empty();
@@ -57,7 +50,7 @@ bool ContainsFoldAZ(std::string_view Text, std::string_view Pattern) {
     for (size_t i = 0, Last = Text.size() - Pattern.size(); i <= Last; ++i) {
         if (Text[i] != First && Text[i] != FirstUpper) continue;
         size_t k = 1;
-        while (k < Pattern.size() && LowerAZ(Text[i + k]) == Pattern[k]) ++k;
+        while (k < Pattern.size() && AsciiLower(Text[i + k]) == Pattern[k]) ++k;
         if (k == Pattern.size()) return true;
     }
     return false;
@@ -67,8 +60,7 @@ bool ContainsFoldAZ(std::string_view Text, std::string_view Pattern) {
 bool ToBool(const TQXVariant& Value) {
     if (Value.IsBool() || Value.IsInt() || Value.IsEmpty()) return Value.AsBool();
     std::string Text = Value.AsString();
-    std::string Lower;
-    for (char C : Text) Lower += LowerAZ(C);
+    const std::string Lower = AsciiLowerCase(Text);
     if (Lower == "true" || Lower == "yes") return true;
     if (Lower == "false" || Lower == "no") return false;
     int64_t Number;
@@ -139,7 +131,7 @@ void TQXFilterData::Prepare() const {
     FNeigbor = Neigbor();
     FPattern = Pattern();
     if (!FCase && !FRegExMode)
-        for (char& C : FPattern) C = LowerAZ(C);
+        for (char& C : FPattern) C = AsciiLower(C);
     FPrepared = true;
 }
 
@@ -160,7 +152,7 @@ bool TQXFilterData::GetMainFiltered(std::string_view Text) const {
     Prepare();
     const std::string& P = FPattern;
     if (!FRegExMode) {
-        if (FWhole) return FCase ? Text == P : EqualsFoldAZ(Text, P);
+        if (FWhole) return FCase ? Text == P : AsciiEqualsIgnoreCase(Text, P);
         if (P.empty()) return false;
         return FCase ? Text.find(P) != std::string_view::npos : ContainsFoldAZ(Text, P);
     }
@@ -363,10 +355,10 @@ pugi::xml_node FindNamedElement(const std::vector<pugi::xml_node>& Elements, std
                 while (F.size() > 1 && F.back() == '/') F.pop_back(); // "Data/" is the folder "Data"
                 return F;
             };
-            if (EqualsFoldAZ(Full(Path.value()), Full(Name))) return E;
+            if (AsciiEqualsIgnoreCase(Full(Path.value()), Full(Name))) return E;
         } else {
             pugi::xml_attribute N = E.attribute("Name");
-            if (N ? EqualsFoldAZ(N.value(), Name) : (!E.attribute("Path") && Name.empty())) return E;
+            if (N ? AsciiEqualsIgnoreCase(N.value(), Name) : (!E.attribute("Path") && Name.empty())) return E;
         }
     }
     return {};
