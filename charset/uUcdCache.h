@@ -7,6 +7,7 @@
 #include "charset/uCharList.h"
 
 class TQXList;
+class TQXProgress;
 
 // Element paths of the caches.
 inline constexpr const char* UcdBlocksPath = "ucd\\blocks";
@@ -58,6 +59,9 @@ void LoadUcdData(TQXList& List);
 // what arrived; a request that gets no 2xx answer skips its file and changes nothing. True when
 // every request was answered. An error while loading or writing (EXmlError, std::system_error,
 // std::out_of_range for an empty table) ends the download and is thrown.
-bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What);
-// LoadUcdDataFromWeb of the engine's table and configuration; throws as above.
+// Every request is made before anything is changed: with Progress, a cancel request between two
+// requests throws EQuorixCancelled and leaves the table and the caches as they were.
+bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What,
+                        TQXProgress* Progress = nullptr);
+// LoadUcdDataFromWeb of the engine's table and configuration, with the engine's progress; throws as above.
 bool LoadUcdDataFromWeb(TQXList& List, const TQXUcdDownload& What);
