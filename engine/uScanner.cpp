@@ -32,9 +32,6 @@ inline bool IsZeroField(const uint8_t* Data, int64_t Pos, int S) {
 
 } // namespace
 
-uint64_t TQXScanner::OptionsVersion() const { return FList.Options().Version(); }
-const TQXEncoding* TQXScanner::CurrentEncoding() const { return FList.FEncoding.get(); }
-
 void TQXScanner::Refresh() {
     FO.Load(FList.Options());
     FVersion = FList.Options().Version();

@@ -7,11 +7,10 @@
 #include <string_view>
 
 #include "engine/uEncoding.h"
+#include "engine/uQuorix.h"
 #include "engine/uScanOptions.h"
 #include "engine/uStore.h"
 #include "engine/uStream.h"
-
-class TQXList;
 
 class TQXScanner {
 public:
@@ -38,11 +37,9 @@ public:
 private:
     // The option values of the scan loop, refreshed when the option model or encoding changed.
     const TQXScanOptions& ScanOptions() {
-        if (FVersion != OptionsVersion() || FEncoding != CurrentEncoding()) Refresh();
+        if (FVersion != FList.Options().Version() || FEncoding != FList.FEncoding.get()) Refresh();
         return FO;
     }
-    uint64_t OptionsVersion() const;
-    const TQXEncoding* CurrentEncoding() const;
     void Refresh();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
