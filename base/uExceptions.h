@@ -20,3 +20,10 @@ class EQuorixError : public EQuorixBase {
 public:
     using EQuorixBase::EQuorixBase;
 };
+
+// The user cancelled an operation: neither a warning nor an error, so front ends can tell it
+// apart, yet a catch of the common base still sees it. The message names the operation.
+class EQuorixCancelled : public EQuorixBase {
+public:
+    using EQuorixBase::EQuorixBase;
+};

@@ -6,6 +6,8 @@
 
 #include "charset/uCharList.h"
 
+class TQXProgress;
+
 // Element paths of the caches.
 inline constexpr const char* UcdBlocksPath = "ucd\\blocks";
 inline constexpr const char* UcdRepertoirePath = "ucd\\repertoire";
@@ -54,4 +56,7 @@ void LoadUcdData(TQXCharList& Chars, const std::string& CfgFileName, const std::
 // what arrived; a request that gets no 2xx answer skips its file and changes nothing. True when
 // every request was answered. An error while loading or writing (EXmlError, std::system_error,
 // std::out_of_range for an empty table) ends the download and is thrown.
-bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What);
+// Every request is made before anything is changed: with Progress, a cancel request between two
+// requests throws EQuorixCancelled and leaves the table and the caches as they were.
+bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What,
+                        TQXProgress* Progress = nullptr);

@@ -1,10 +1,13 @@
 // The download of the Unicode data and the alphabets from their public sources into the caches.
 #include <array>
+#include <optional>
 #include <sstream>
 
 #include "charset/uHttp.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
+#include "base/uProgress.h"
+#include "strings/uStrings.h"
 
 namespace {
 
@@ -53,61 +56,80 @@ void RemapCategories(TQXCharList& Chars, const std::vector<std::string>& OldAlia
 
 } // namespace
 
-bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What) {
+bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, const TQXUcdDownload& What,
+                        TQXProgress* Progress) {
     auto Batch = Chars.Changing();
     const TQXUcdSources Sources = ReadUcdSources(CfgFileName);
     const std::string UcdXml = UcdXmlFileName(CfgFileName);
     THttpClient Http;
-    std::string Body;
     bool AllAnswered = true;
-    auto Fetch = [&](const std::string& Url) {
+    // The answer of each request, or none; nothing changes before the last one arrived.
+    auto Fetch = [&](const std::string& Url) -> std::optional<std::string> {
+        if (Progress) {
+            Progress->CheckCancel(QXStrings::SOpUcdDownload);
+            Progress->Text(Url);
+        }
+        std::string Body;
         const bool Answered = Http.Get(Url, Body);
         AllAnswered = AllAnswered && Answered;
-        return Answered;
+        if (Progress) Progress->Step(1);
+        if (!Answered) return std::nullopt;
+        return Body;
     };
+    if (Progress)
+        Progress->Start(int64_t(What.Chars ? (What.Category ? 2 : 1) : 0) + (What.Blocks ? 1 : 0) +
+                        (What.Alphabets ? 2 : 0));
 
+    std::optional<std::string> Categories, Data, Blocks, Alphabets, LocaleAlphabets;
     if (What.Chars) {
-        if (What.Category && Fetch(UcdBase(Sources) + "PropertyValueAliases.txt")) {
-            std::vector<std::string> OldAliases;
-            for (const TQXCategory& Category : Chars.Categories())
-                OldAliases.push_back(Category.Gc);
-            std::istringstream Stream(std::move(Body));
-            Chars.Categories().LoadFromStream(Stream);
-            Chars.NoteChanged(clcData);
-            RemapCategories(Chars, OldAliases);
-            Chars.Categories().SaveToXml(CfgFileName, UcdCategoriesPath);
-        }
-        if (Fetch(UcdBase(Sources) + "UnicodeData.txt")) {
-            std::istringstream Stream(std::move(Body));
-            Chars.LoadFromStream(Stream);
-            Chars.SaveToXml(UcdXml, UcdRepertoirePath);
+        if (What.Category) Categories = Fetch(UcdBase(Sources) + "PropertyValueAliases.txt");
+        Data = Fetch(UcdBase(Sources) + "UnicodeData.txt");
+    }
+    if (What.Blocks) Blocks = Fetch(UcdBase(Sources) + "Blocks.txt");
+    if (What.Alphabets) {
+        const std::string Base = WithSlash(Sources.AlphabetBaseUrl);
+        Alphabets = Fetch(Base + "data/alphabets.txt");
+        if (Alphabets) {
+            const IXmlDoc Cfg = OpenXmlDoc(CfgFileName, "root");
+            const std::string Locale = FindPath(Cfg->Document(), UcdAlphabetsPath).attribute("Locale").value();
+            LocaleAlphabets = Fetch(Base + "loc/" + EscapeSegment(Locale) + "/alphabets.txt");
         }
     }
-    if (What.Blocks && Fetch(UcdBase(Sources) + "Blocks.txt")) {
-        std::istringstream Stream(std::move(Body));
+    if (Progress) Progress->CheckCancel(QXStrings::SOpUcdDownload);
+
+    if (Categories) {
+        std::vector<std::string> OldAliases;
+        for (const TQXCategory& Category : Chars.Categories())
+            OldAliases.push_back(Category.Gc);
+        std::istringstream Stream(std::move(*Categories));
+        Chars.Categories().LoadFromStream(Stream);
+        Chars.NoteChanged(clcData);
+        RemapCategories(Chars, OldAliases);
+        Chars.Categories().SaveToXml(CfgFileName, UcdCategoriesPath);
+    }
+    if (Data) {
+        std::istringstream Stream(std::move(*Data));
+        Chars.LoadFromStream(Stream);
+        Chars.SaveToXml(UcdXml, UcdRepertoirePath);
+    }
+    if (Blocks) {
+        std::istringstream Stream(std::move(*Blocks));
         Chars.Blocks().LoadFromStream(Stream, What.C0Block);
         Chars.NoteChanged(clcData);
         Chars.Blocks().SaveToXml(UcdXml, UcdBlocksPath);
     }
     if (What.Chars || What.Blocks) Chars.FitToBlocks();
-
-    if (What.Alphabets) {
-        const std::string Base = WithSlash(Sources.AlphabetBaseUrl);
-        if (Fetch(Base + "data/alphabets.txt")) {
-            TQXAlphabetList Alphabets;
-            {
-                std::istringstream Stream(std::move(Body));
-                Alphabets.LoadFromStream(Stream);
-            }
-            const IXmlDoc Cfg = OpenXmlDoc(CfgFileName, "root");
-            const std::string Locale =
-                FindPath(Cfg->Document(), UcdAlphabetsPath).attribute("Locale").value();
-            if (Fetch(Base + "loc/" + EscapeSegment(Locale) + "/alphabets.txt")) {
-                std::istringstream Stream(std::move(Body));
-                Alphabets.LoadLocaleFromStream(Stream);
-            }
-            Alphabets.SaveToXml(CfgFileName, UcdAlphabetsPath);
+    if (Alphabets) {
+        TQXAlphabetList List;
+        {
+            std::istringstream Stream(std::move(*Alphabets));
+            List.LoadFromStream(Stream);
         }
+        if (LocaleAlphabets) {
+            std::istringstream Stream(std::move(*LocaleAlphabets));
+            List.LoadLocaleFromStream(Stream);
+        }
+        List.SaveToXml(CfgFileName, UcdAlphabetsPath);
     }
     return AllAnswered;
 }

@@ -1,4 +1,6 @@
 // quorix-cli: the batch front end of the Quorix engine.
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,37 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int ExitOk = 0, ExitWarning = 1, ExitError = 2;
+constexpr int ExitOk = 0, ExitWarning = 1, ExitError = 2, ExitInterrupted = 130;
+
+// Ctrl+C cancels the running operation, which stops cleanly (no half store, no half file); a
+// second Ctrl+C ends the program at once. The handler only stores to lock-free atomics.
+std::atomic<TQXCancelFlag*> GCancelFlag{nullptr};
+static_assert(std::atomic<TQXCancelFlag*>::is_always_lock_free);
+
+extern "C" void OnInterrupt(int) {
+    if (TQXCancelFlag* Flag = GCancelFlag.load()) Flag->Set();
+}
+
+class TInterruptCancels {
+public:
+    explicit TInterruptCancels(TQXList& List) {
+        GCancelFlag = &List.CancelFlag();
+        struct sigaction Action = {};
+        Action.sa_handler = OnInterrupt;
+        Action.sa_flags = SA_RESETHAND;
+        sigemptyset(&Action.sa_mask);
+        sigaction(SIGINT, &Action, &FPrevious);
+    }
+    ~TInterruptCancels() {
+        sigaction(SIGINT, &FPrevious, nullptr);
+        GCancelFlag = nullptr;
+    }
+    TInterruptCancels(const TInterruptCancels&) = delete;
+    TInterruptCancels& operator=(const TInterruptCancels&) = delete;
+
+private:
+    struct sigaction FPrevious = {};
+};
 
 // A path as the main window's path box takes it: a folder gets a trailing separator; a path
 // whose last element holds masks is scanned as it is.
@@ -88,6 +120,7 @@ std::string ListingText(std::string_view Text) {
 void PrintList(TQXList& List) {
     std::string Line;
     for (int f = 0; f < List.Count(); ++f) {
+        List.Progress().CheckCancel(QXStrings::SCliInterrupted);
         const TQXData& Record = List[f];
         if (Record.Error != qxeNone) continue;
         std::string Name = List.GetShortFileName(f);
@@ -177,6 +210,7 @@ int RunUcd(const TCliArgs& Args) {
     if (!(W[0] || W[1] || W[2] || W[3] || W[4]))
         throw EUsage("ucd update: name what to download (--blocks, --c0, --chars, --categories, --alphabets)");
     TQXList List(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
+    TInterruptCancels Interrupt(List);
     List.LoadData();
     if (!List.LoadDataFromWeb(W[0], W[1], W[2], W[3], W[4])) {
         std::fprintf(stderr, "quorix-cli: the download got no answer; the cached Unicode data is unchanged\n");
@@ -203,6 +237,7 @@ int Run(const TCliArgs& Args) {
 
     TExitStore Store(Args.ConfigFile.empty() ? std::string() : fs::absolute(Args.ConfigFile).string());
     TQXList& List = *Store.List;
+    TInterruptCancels Interrupt(List);
     if (!Args.Quiet && !SettingsFolderWritable(List.CfgFileName()))
         std::fprintf(stderr, "quorix-cli: %s\n", QXStrings::Format(QXStrings::SSettingsNotSaved, {List.CfgFileName()}).c_str());
     Configure(List, Args);
@@ -272,6 +307,9 @@ int main(int argc, char** argv) {
             return ExitError;
         }
         return Run(Args);
+    } catch (const EQuorixCancelled& E) {
+        std::fprintf(stderr, "quorix-cli: %s\n", E.what());
+        return ExitInterrupted;
     } catch (const EUsage& E) {
         std::fprintf(stderr, "quorix-cli: %s\n", E.what());
         return ExitError;

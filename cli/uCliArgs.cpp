@@ -47,7 +47,8 @@ const char* const CliUsage =
     "  --help, --version\n"
     "\n"
     "Exit status: 0 success, 1 warning (no text found, or files left out: unreadable, too\n"
-    "large, or a refused name from a CSV file), 2 error or bad usage.\n";
+    "large, or a refused name from a CSV file), 2 error or bad usage, 130 interrupted by\n"
+    "Ctrl+C (the running operation stops cleanly: no half-written file is left).\n";
 
 namespace {
 

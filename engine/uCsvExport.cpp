@@ -82,11 +82,12 @@ private:
     void ExportFile(int Record);
     std::unique_ptr<TQXOutputFile> Write();
     void Progress() {
-        if (++FSteps >= 4096) FlushProgress();
+        L.Progress().Step(1);
+        if ((++FSteps & 4095) == 0) CheckCancel();
     }
-    void FlushProgress() {
-        if (FSteps && L.OnProgress) L.OnProgress(FSteps);
-        FSteps = 0;
+    // Nothing is renamed over a target before the end: a cancel drops the temporary files.
+    void CheckCancel() {
+        L.Progress().CheckCancel(QXStrings::SOpCsvExport);
     }
 
     TQXList& L;
@@ -298,11 +299,15 @@ void TQXCsvExport::Run() {
         Header.Write(*FSide);
     }
     for (int f = 0; f < L.Count(); ++f)
-        if (L[f].Error == qxeNone) ExportFile(f);
-    FlushProgress();
+        if (L[f].Error == qxeNone) {
+            CheckCancel();
+            ExportFile(f);
+        }
+    CheckCancel();
     // Both files are written in full before either replaces an old one; the side file goes first,
     // so that a CSV never names blocks its side file lacks.
     std::unique_ptr<TQXOutputFile> Csv = Write();
+    CheckCancel();
     if (FSide) FSide->Close();
     Csv->Close();
     std::error_code Error;
@@ -356,6 +361,7 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
         TotalCells += Cells;
     }
     for (size_t r = 0; r < FRows.size(); ++r) {
+        if ((r & 4095) == 4095) CheckCancel();
         const TRow& Row = FRows[r];
         size_t Column = 0;
         if (FIndexCol) {
@@ -448,7 +454,7 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
 }
 
 void TQXList::SaveToCsv(const std::string& FileName) {
-    TStopProgress Stop(*this, true);
-    if (OnStartProgress) OnStartProgress(GetTextCount(true));
+    TQXProgressScope Stop(FProgress, true, [this] { return int64_t(Count()); });
+    FProgress.Start(GetTextCount(true));
     TQXCsvExport(*this, FileName).Run();
 }

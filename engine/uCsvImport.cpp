@@ -60,8 +60,8 @@ void CheckSideFile(const std::string& Name) {
 // The import's working state; one instance per call.
 class TQXCsvImport {
 public:
-    TQXCsvImport(TQXList& List, const std::string& FileName, bool Append)
-        : L(List), FFileName(FileName), FAppend(Append),
+    TQXCsvImport(TQXList& List, TQXStore& Store, const std::string& FileName, bool Append)
+        : L(List), S(Store), FFileName(FileName), FAppend(Append),
           FTable(char32_t(List.Options().Int(qxoCsvDelim)), char32_t(List.Options().Int(qxoCsvQuote)), false) {}
     void Run();
 
@@ -128,8 +128,24 @@ private:
     void OffsetPass(const TQXData& Record);
     void CheckComplete(const TQXCsvRawCell& FirstRaw, const std::string& FileName, uint64_t Cells);
     void SideFilePass(const TQXData& Record);
+    // The passes of Run, in order.
+    std::string LoadTable();
+    void OpenSideFile(const std::string& Dir);
+    void DetectLayout();
+    void CheckRowsTogether(const TQXCsvLayout& Layout);
+    void ReadRecords();
+    TQXData ReadRecord();
+    bool ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItems, uint64_t& FileCells);
+    void ReadTail(TQXData& Record, TQXText& Current, bool HasItems, int GroupRow);
+    void CheckNothingLeftOver();
+    void Step() {
+        L.Progress().Step(1);
+        if ((++FSteps & 4095) == 0) CheckCancel();
+    }
+    void CheckCancel() { L.Progress().CheckCancel(QXStrings::SOpCsvImport); }
 
     TQXList& L;
+    TQXStore& S;
     std::string FFileName;
     bool FAppend;
     TCsvStrings FTable;
@@ -144,6 +160,11 @@ private:
     bool FMarked = false;
     uint64_t FMarkedCells = 0, FMarkedTotal = 0;
     std::string FLastFileName; // as the CSV names it
+    // The row reader: the current row and its parsed raw cell, the sentinel row after the last.
+    int FRow = 0, FSentinel = 0, FRawCol = 0, FTailCol = 0;
+    TQXCsvRawCell FRaw;
+    bool FEscSeq = false;
+    int64_t FSteps = 0;
 };
 
 int TQXCsvImport::RegisterSideFile(const std::string& Name) {
@@ -154,13 +175,13 @@ int TQXCsvImport::RegisterSideFile(const std::string& Name) {
 }
 
 int TQXCsvImport::RegisterSideFilePath(const std::string& Full) {
-    int Slot = L.FindBinFile(Full);
+    int Slot = TQXList::FindBinFile(S, Full);
     if (Slot < 0) {
         CheckSideFile(Full);
-        Slot = L.AddBinFile(Full);
+        Slot = L.AddBinFile(S, Full);
     }
     if (size_t(Slot) >= FRunning.size()) FRunning.resize(size_t(Slot) + 1, 0);
-    if (FRunning[size_t(Slot)] == 0) FRunning[size_t(Slot)] = L.GetBinFileInfo(Slot);
+    if (FRunning[size_t(Slot)] == 0) FRunning[size_t(Slot)] = S.BinFiles.at(size_t(Slot)).Value;
     return Slot;
 }
 
@@ -188,7 +209,7 @@ void TQXCsvImport::Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row) {
 }
 
 void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading) {
-    TQXTextList& Items = L.TextList();
+    TQXTextList& Items = S.Texts;
     Item.BinFileIndex = 0;
     Item.Offset = FTmp->Position();
     int64_t Begin = 0, End = int64_t(B.size());
@@ -248,7 +269,7 @@ void TQXCsvImport::CheckComplete(const TQXCsvRawCell& FirstRaw, const std::strin
 
 // Blocks without an explicit offset follow one another in their source.
 void TQXCsvImport::OffsetPass(const TQXData& Record) {
-    TQXTextList& Items = L.TextList();
+    TQXTextList& Items = S.Texts;
     std::vector<bool> Explicit(Record.FStopIndex - Record.FStartIndex + 1);
     for (uint32_t k = Record.FStartIndex; k <= Record.FStopIndex; ++k) {
         TQXText& T = Items[k];
@@ -269,7 +290,7 @@ void TQXCsvImport::OffsetPass(const TQXData& Record) {
 
 // Empty fields and array counts at the ends of a block become counts again.
 void TQXCsvImport::SideFilePass(const TQXData& Record) {
-    TQXTextList& Items = L.TextList();
+    TQXTextList& Items = S.Texts;
     std::map<int, std::unique_ptr<TQXInputFile>> Sources;
     std::vector<uint8_t> B;
     for (uint32_t k = Record.FStartIndex; k <= Record.FStopIndex; ++k) {
@@ -277,7 +298,7 @@ void TQXCsvImport::SideFilePass(const TQXData& Record) {
         if (T.BinFileIndex == 0 || T.Length <= 0) continue;
         auto& Source = Sources[T.BinFileIndex];
         if (!Source) {
-            const std::string& Name = L.BinFiles().at(size_t(T.BinFileIndex)).Name;
+            const std::string& Name = S.BinFiles.at(size_t(T.BinFileIndex)).Name;
             std::error_code Error;
             if (!fs::exists(fs::symlink_status(Name, Error)))
                 throw EQuorixError(QXStrings::Format(QXStrings::SSideFileMissing, {Name}));
@@ -304,8 +325,19 @@ void TQXCsvImport::SideFilePass(const TQXData& Record) {
 }
 
 void TQXCsvImport::Run() {
-    TQXTextList& Items = L.TextList();
-    // Slot 0: the temporary file, rewritten by every import (continued when appending).
+    OpenSideFile(LoadTable());
+    DetectLayout();
+    L.Progress().Start(FTable.Count());
+    ReadRecords();
+    CheckNothingLeftOver();
+    CheckCancel();
+    FTmp->Close();
+    if (L.FilterOn()) L.FilterStore(S, false);
+}
+
+// Reads the table; returns the CSV's name without extension, which names its side file and the
+// folder its files are packed into.
+std::string TQXCsvImport::LoadTable() {
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
     CheckCsvEncoding(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
     FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
@@ -314,38 +346,58 @@ void TQXCsvImport::Run() {
     size_t Dot = Dir.find_last_of("./");
     if (Dot != std::string::npos && Dir[Dot] == '.') Dir.resize(Dot);
     FCsvFolder = fs::path(Absolute).parent_path().string();
-    // Appended files join the folder of the files already there, so that one pack writes them all.
-    if (!FAppend || L.Count() == 0) L.SetScanDir(Dir);
+    return Dir;
+}
 
-    if (!FAppend) L.Clear();
-    FTmp = std::make_unique<TQXOutputFile>(L.TmpFileName(), FAppend ? TQXOutputFile::Append : TQXOutputFile::Direct);
-    FRunning.assign(L.BinFiles().size(), 0);
+// Slot 0: the temporary file, rewritten by every import (continued when appending); slot 1 (or a
+// new one when appending): the CSV's own side file.
+void TQXCsvImport::OpenSideFile(const std::string& Dir) {
+    // Appended files join the folder of the files already there, so that one pack writes them all.
+    if (!FAppend || S.Records.empty()) S.ScanDir = Dir;
+    if (FAppend) {
+        // Only bytes after those the present store reads are written.
+        FTmp = std::make_unique<TQXOutputFile>(L.TmpFileName(), TQXOutputFile::Append);
+    } else {
+        S.Clear(L.TmpFileName());
+        // The present store still reads the temporary file: the new one is staged beside it.
+        S.StagedTmpFile = L.TmpFileName() + ".next";
+        FTmp = std::make_unique<TQXOutputFile>(S.StagedTmpFile, TQXOutputFile::Direct);
+    }
+    FRunning.assign(S.BinFiles.size(), 0);
     const std::string SideName = Dir + ".bin";
     std::error_code Error;
     // A dangling link counts as there: it is refused, not taken for a missing side file.
     const bool SideFileThere = fs::exists(fs::symlink_status(SideName, Error));
     if (SideFileThere) CheckSideFile(SideName);
     if (!FAppend) {
-        L.SetBinFileSlot(1, SideName, SideFileThere ? L.ReadBinFileHeader(SideName) : 0);
+        S.BinFiles.at(1) = {SideName, SideFileThere ? L.ReadBinFileHeader(SideName) : 0};
         FSideSlot = 1;
-        FRunning[1] = L.GetBinFileInfo(1);
+        FRunning[1] = S.BinFiles[1].Value;
     } else if (SideFileThere) {
         FSideSlot = RegisterSideFilePath(SideName);
     } else {
-        FSideSlot = L.AddBinFileSlot(SideName, 0);
-        FRunning.resize(L.BinFiles().size(), 0);
+        S.BinFiles.push_back({SideName, 0});
+        FSideSlot = int(S.BinFiles.size() - 1);
+        FRunning.resize(S.BinFiles.size(), 0);
     }
+}
 
-    const int Rows = FTable.Count();
+void TQXCsvImport::DetectLayout() {
     const TQXCsvLayout Layout = TQXCsvLayout::Detect(FTable);
     if (Layout.Indexed) SortByIndexColumn(FTable);
     FirstTextCol = Layout.FirstTextCol;
     LastTextCol = Layout.LastTextCol;
     TextCols = Layout.TextCols;
-    // The rows of a file must be together; a file name met again after another file says where.
+    CheckRowsTogether(Layout);
+    FRawCol = LastTextCol + 1;
+    FTailCol = LastTextCol + 2;
+}
+
+// The rows of a file must be together; a file name met again after another file says where.
+void TQXCsvImport::CheckRowsTogether(const TQXCsvLayout& Layout) {
     std::set<std::string> Seen;
     const std::string* Previous = nullptr;
-    for (int r = 0; r < Rows; ++r) {
+    for (int r = 0; r < FTable.Count(); ++r) {
         for (int Col : {Layout.RawCol(), Layout.TailCol()}) {
             const std::string& Text = Cell(r, Col);
             FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
@@ -359,171 +411,199 @@ void TQXCsvImport::Run() {
             throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Name, std::to_string(r + 1)}));
         Previous = &Name;
     }
-    const int RawCol = LastTextCol + 1, TailCol = LastTextCol + 2;
+}
 
-    if (L.OnStartProgress) L.OnStartProgress(Rows);
+void TQXCsvImport::ReadRecords() {
+    FSentinel = FTable.Count();
     FTable.AddRow(0); // the sentinel
     if (FTable.ColCount() == LastTextCol + 1) FTable.SetColCount(LastTextCol + 2);
-    const int Sentinel = Rows;
-    int64_t Steps = 0;
-    auto Step = [&] {
-        if (++Steps >= 4096 && L.OnProgress) {
-            L.OnProgress(Steps);
-            Steps = 0;
-        }
-    };
-
-    int i = 0;
-    TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Cell(0, RawCol));
-    const bool EscSeq = L.Options().Bool(qxoCsvEscSeq);
-    while (i < Sentinel) {
-        TQXData Record(Cell(i, FirstTextCol - 1), uint32_t(Items.Count()), 0, qxeNone);
-        const TQXCsvRawCell FirstRaw = Raw;
-        uint64_t FileCells = 0;
-        TQXText Current = NewItem(0);
-        bool HasItems = false;
-        int j;
-        for (;;) { // the row groups of this file
-            j = i;
-            std::vector<uint8_t> Gathered;
-            Apply(Raw, Current, i);
-            int64_t CountValue;
-            int C = 0;
-            bool Array = Raw.Assigned[rkC] && TryStrToInt64(Raw.Value[rkC], CountValue) && CountValue >= 1 &&
-                         CountValue <= TextCols;
-            std::vector<std::string> Slots;
-            TPaddings Paddings;
-            if (Array) {
-                C = int(CountValue);
-                Current.MultiCount = C;
-                Slots.resize(size_t(C));
-            }
-            int R = 1;
-            ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
-            ReadPadding(Raw, i, 0, Array ? size_t(C) : Slots.size(), Paddings);
-            auto Gather = [&](const TQXCsvRawCell& Cellv) {
-                if (!Cellv.Assigned[rkInline]) return;
-                std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
-                Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
-            };
-            Gather(Raw);
-            for (;;) {
-                ++i;
-                Step();
-                Raw = TQXCsvRawCell::Parse(Cell(i, RawCol));
-                if (i >= Sentinel || !Cell(i, FirstTextCol - 1).empty()) break;
-                if (Array && Raw.Assigned[rkC]) {
-                    ++R;
-                    Slots.resize(size_t(C * R));
-                }
-                ReadRow(i, Array, C, R, Raw.DeclaredCells(), Slots);
-                ReadPadding(Raw, i, Array ? size_t((R - 1) * C) : 0, Array ? size_t(C) : Slots.size(), Paddings);
-                Gather(Raw);
-            }
-            if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
-                std::vector<std::string> ByColumn(Slots.size());
-                for (int r = 0; r < R; ++r)
-                    for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
-                Slots = std::move(ByColumn);
-                TPaddings PaddingsByColumn;
-                for (auto& [Slot, Padding] : Paddings)
-                    PaddingsByColumn.emplace(Slot % size_t(C) * size_t(R) + Slot / size_t(C), std::move(Padding));
-                Paddings = std::move(PaddingsByColumn);
-            }
-            if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
-            FileCells += Slots.size();
-            for (size_t k = 0; k < Slots.size(); ++k) {
-                const std::string& Slot = Slots[k];
-                // An empty cell of an array is an empty length field (the export writes them so);
-                // elsewhere it is an empty text, which keeps its own length field.
-                if (Slot.empty() && Array) {
-                    ++Current.LeadNull;
-                    continue;
-                }
-                Current.Value = EscSeq ? EscSeqToStr(Slot) : Slot;
-                int16_t Bin = Current.BinFileIndex;
-                const TQXText& Added = Items.Add(std::move(Current));
-                if (auto Padding = Paddings.find(k); Padding != Paddings.end()) L.KeepPadding(Added, std::move(Padding->second));
-                HasItems = true;
-                Current = NewItem(Bin);
-            }
-            if (Current.LeadNull > 0) {
-                const bool HoldsData = Current.Length > 0 || Current.Offset != -1 || Current.MultiCount > 0;
-                if (HoldsData || !HasItems) {
-                    // An array of empty fields only: an item with an empty string keeps the raw
-                    // data of its row (and the order of the empty fields) in its place.
-                    --Current.LeadNull;
-                    int16_t Bin = Current.BinFileIndex;
-                    Items.Add(std::move(Current));
-                    HasItems = true;
-                    Current = NewItem(Bin);
-                } else {
-                    Items[Items.Count() - 1].TrailNull += Current.LeadNull;
-                    Current.LeadNull = 0;
-                }
-            }
-            if (i < Sentinel && Cell(i, FirstTextCol - 1) == Record.FileName) continue;
-            break;
-        }
-        // The file ends: the current item becomes its tail.
-        Current.Value = TQXString();
-        Current.LeadNull = Current.MultiCount = 0;
-        TQXCsvRawCell Tail = TQXCsvRawCell::Parse(Cell(j, TailCol));
-        Apply(Tail, Current, j);
-        std::vector<uint8_t> Gathered;
-        for (int r = j; r < i; ++r) {
-            TQXCsvRawCell T = r == j ? Tail : TQXCsvRawCell::Parse(Cell(r, TailCol));
-            if (T.Assigned[rkInline]) {
-                std::vector<uint8_t> Bytes = HexStrToBytes(T.Value[rkInline], "0x");
-                Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
-            }
-        }
-        if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), false, HasItems);
-        Record.FStopIndex = uint32_t(Items.Count());
-        Items.Add(std::move(Current));
-        // The offsets advance also for a refused record: the files after it read their own blocks.
-        if (FMarked) CheckComplete(FirstRaw, Record.FileName, FileCells);
-        FLastFileName = Record.FileName;
-        OffsetPass(Record);
-        if (!ValidRelativeName(Record.FileName)) {
-            Record.Error = qxeIncorectName;
-            Record.FStartIndex = Record.FStopIndex = 0;
-        } else {
-            SideFilePass(Record);
-            std::string Name = Record.FileName;
-            for (char& Ch : Name)
-                if (Ch == '\\') Ch = '/';
-            Record.FileName = L.ScanDir() + "/" + Name;
-        }
-        L.AddRecord(std::move(Record));
+    FRow = 0;
+    FRaw = TQXCsvRawCell::Parse(Cell(0, FRawCol));
+    FEscSeq = L.Options().Bool(qxoCsvEscSeq);
+    while (FRow < FSentinel) {
+        CheckCancel();
+        TQXData Record = ReadRecord();
+        S.Records.push_back(std::move(Record));
     }
-    if (Steps && L.OnProgress) L.OnProgress(Steps);
+}
+
+// Reads the rows of one file, from the current row to the first row of the next file.
+TQXData TQXCsvImport::ReadRecord() {
+    TQXData Record(Cell(FRow, FirstTextCol - 1), uint32_t(S.Texts.Count()), 0, qxeNone);
+    const TQXCsvRawCell FirstRaw = FRaw;
+    uint64_t FileCells = 0;
+    TQXText Current = NewItem(0);
+    bool HasItems = false;
+    int GroupRow;
+    do GroupRow = FRow;
+    while (ReadRowGroup(Record, Current, HasItems, FileCells));
+    ReadTail(Record, Current, HasItems, GroupRow);
+    // The offsets advance also for a refused record: the files after it read their own blocks.
+    if (FMarked) CheckComplete(FirstRaw, Record.FileName, FileCells);
+    FLastFileName = Record.FileName;
+    OffsetPass(Record);
+    if (!ValidRelativeName(Record.FileName)) {
+        Record.Error = qxeIncorectName;
+        Record.FStartIndex = Record.FStopIndex = 0;
+    } else {
+        SideFilePass(Record);
+        std::string Name = Record.FileName;
+        for (char& Ch : Name)
+            if (Ch == '\\') Ch = '/';
+        Record.FileName = S.ScanDir + "/" + Name;
+    }
+    return Record;
+}
+
+// Reads one row group (a row with a file name and the rows after it without one) into items;
+// true when the next row group belongs to the same file.
+bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItems, uint64_t& FileCells) {
+    TQXTextList& Items = S.Texts;
+    std::vector<uint8_t> Gathered;
+    Apply(FRaw, Current, FRow);
+    int64_t CountValue;
+    int C = 0;
+    bool Array = FRaw.Assigned[rkC] && TryStrToInt64(FRaw.Value[rkC], CountValue) && CountValue >= 1 &&
+                 CountValue <= TextCols;
+    std::vector<std::string> Slots;
+    TPaddings Paddings;
+    if (Array) {
+        C = int(CountValue);
+        Current.MultiCount = C;
+        Slots.resize(size_t(C));
+    }
+    int R = 1;
+    ReadRow(FRow, Array, C, R, FRaw.DeclaredCells(), Slots);
+    ReadPadding(FRaw, FRow, 0, Array ? size_t(C) : Slots.size(), Paddings);
+    auto Gather = [&](const TQXCsvRawCell& Cellv) {
+        if (!Cellv.Assigned[rkInline]) return;
+        std::vector<uint8_t> Bytes = HexStrToBytes(Cellv.Value[rkInline], "0x");
+        Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
+    };
+    Gather(FRaw);
+    for (;;) {
+        ++FRow;
+        Step();
+        FRaw = TQXCsvRawCell::Parse(Cell(FRow, FRawCol));
+        if (FRow >= FSentinel || !Cell(FRow, FirstTextCol - 1).empty()) break;
+        if (Array && FRaw.Assigned[rkC]) {
+            ++R;
+            Slots.resize(size_t(C * R));
+        }
+        ReadRow(FRow, Array, C, R, FRaw.DeclaredCells(), Slots);
+        ReadPadding(FRaw, FRow, Array ? size_t((R - 1) * C) : 0, Array ? size_t(C) : Slots.size(), Paddings);
+        Gather(FRaw);
+    }
+    if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
+        std::vector<std::string> ByColumn(Slots.size());
+        for (int r = 0; r < R; ++r)
+            for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
+        Slots = std::move(ByColumn);
+        TPaddings PaddingsByColumn;
+        for (auto& [Slot, Padding] : Paddings)
+            PaddingsByColumn.emplace(Slot % size_t(C) * size_t(R) + Slot / size_t(C), std::move(Padding));
+        Paddings = std::move(PaddingsByColumn);
+    }
+    if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), true, HasItems);
+    FileCells += Slots.size();
+    for (size_t k = 0; k < Slots.size(); ++k) {
+        const std::string& Slot = Slots[k];
+        // An empty cell of an array is an empty length field (the export writes them so);
+        // elsewhere it is an empty text, which keeps its own length field.
+        if (Slot.empty() && Array) {
+            ++Current.LeadNull;
+            continue;
+        }
+        Current.Value = FEscSeq ? EscSeqToStr(Slot) : Slot;
+        int16_t Bin = Current.BinFileIndex;
+        const TQXText& Added = Items.Add(std::move(Current));
+        if (auto Padding = Paddings.find(k); Padding != Paddings.end()) S.Padding[&Added] = std::move(Padding->second);
+        HasItems = true;
+        Current = NewItem(Bin);
+    }
+    if (Current.LeadNull > 0) {
+        const bool HoldsData = Current.Length > 0 || Current.Offset != -1 || Current.MultiCount > 0;
+        if (HoldsData || !HasItems) {
+            // An array of empty fields only: an item with an empty string keeps the raw
+            // data of its row (and the order of the empty fields) in its place.
+            --Current.LeadNull;
+            int16_t Bin = Current.BinFileIndex;
+            Items.Add(std::move(Current));
+            HasItems = true;
+            Current = NewItem(Bin);
+        } else {
+            Items[Items.Count() - 1].TrailNull += Current.LeadNull;
+            Current.LeadNull = 0;
+        }
+    }
+    return FRow < FSentinel && Cell(FRow, FirstTextCol - 1) == Record.FileName;
+}
+
+// The file ends: the current item becomes its tail, read from the tail cells of its last row group.
+void TQXCsvImport::ReadTail(TQXData& Record, TQXText& Current, bool HasItems, int GroupRow) {
+    Current.Value = TQXString();
+    Current.LeadNull = Current.MultiCount = 0;
+    TQXCsvRawCell Tail = TQXCsvRawCell::Parse(Cell(GroupRow, FTailCol));
+    Apply(Tail, Current, GroupRow);
+    std::vector<uint8_t> Gathered;
+    for (int r = GroupRow; r < FRow; ++r) {
+        TQXCsvRawCell T = r == GroupRow ? Tail : TQXCsvRawCell::Parse(Cell(r, FTailCol));
+        if (T.Assigned[rkInline]) {
+            std::vector<uint8_t> Bytes = HexStrToBytes(T.Value[rkInline], "0x");
+            Gathered.insert(Gathered.end(), Bytes.begin(), Bytes.end());
+        }
+    }
+    if (!Gathered.empty()) StoreInline(Current, std::move(Gathered), false, HasItems);
+    Record.FStopIndex = uint32_t(S.Texts.Count());
+    S.Texts.Add(std::move(Current));
+}
+
+void TQXCsvImport::CheckNothingLeftOver() {
     if (FMarked && FMarkedCells != FMarkedTotal)
         throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsMissingAfter, {FLastFileName}));
     // Blocks of the side file follow one another: one left over means lost rows (a truncated or
     // cut CSV), whose data would silently be missing from the packed files.
     if (!FExplicitOffsets && size_t(FSideSlot) < FRunning.size() && FRunning[size_t(FSideSlot)] > 0) {
-        const std::string& Side = L.BinFiles()[size_t(FSideSlot)].Name;
+        const std::string& Side = S.BinFiles[size_t(FSideSlot)].Name;
         std::error_code SizeError;
         int64_t Size = int64_t(fs::file_size(Side, SizeError));
         if (!SizeError && Size != FRunning[size_t(FSideSlot)])
             throw EQuorixError(QXStrings::Format(QXStrings::SSideFileUnused,
                                                  {std::to_string(FRunning[size_t(FSideSlot)]), Side, std::to_string(Size)}));
     }
-    FTmp->Close();
-    if (L.FilterOn()) L.Filter(false);
 }
 
 void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
-    auto Replacing = ReplacingStore();
-    TStopProgress Stop(*this, false);
-    // Noted also when the import fails: the store may hold part of it, and an export must not
-    // replace the file it still reads from.
+    // Ends after the swap: a listener of the end reads the new store.
+    TQXProgressScope Stop(FProgress, false, [this] { return int64_t(Count()); });
+    std::unique_ptr<TQXStore> Store = NewStore(Append);
     try {
-        TQXCsvImport(*this, FileName, Append).Run();
+        LoadFromCsvWork(*Store, FileName, Append);
+    } catch (const EQuorixCancelled&) {
+        throw;
     } catch (...) {
-        SetImportedCsvFileName(fs::absolute(FileName).lexically_normal().string());
+        // As before a failed import takes the place of the store; an export must not replace
+        // the file it may still read from.
+        SwapStore(std::move(Store));
         throw;
     }
-    SetImportedCsvFileName(fs::absolute(FileName).lexically_normal().string());
+    SwapStore(std::move(Store));
+}
+
+void TQXList::LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append) {
+    TQXProgressScope Stop(FProgress, false, [&Store] { return int64_t(Store.Records.size()); });
+    LoadFromCsvWork(Store, FileName, Append);
+}
+
+void TQXList::LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append) {
+    FProgress.CheckCancel(QXStrings::SOpCsvImport);
+    try {
+        TQXCsvImport(*this, Store, FileName, Append).Run();
+    } catch (const EQuorixCancelled&) {
+        throw;
+    } catch (...) {
+        Store.ImportedCsv = fs::absolute(FileName).lexically_normal().string();
+        throw;
+    }
+    Store.ImportedCsv = fs::absolute(FileName).lexically_normal().string();
 }

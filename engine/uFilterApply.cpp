@@ -1,40 +1,63 @@
 // Marking the texts of the store from the filter list, with neighbour rules.
 #include "engine/uQuorix.h"
+#include "strings/uStrings.h"
 
-void TQXList::Filter(bool OnlyNeigbor) {
-    for (size_t i = 0; i < FTextList.Count(); ++i) FTextList[i].SetFiltered(false, nullptr);
+void TQXList::FilterStore(TQXStore& Store, bool OnlyNeigbor) {
+    TQXTextList& Texts = Store.Texts;
+    // A cancelled run leaves the marks as they were.
+    std::vector<std::pair<const TQXFilterData*, bool>> Before(Texts.Count());
+    for (size_t i = 0; i < Texts.Count(); ++i) Before[i] = {Texts[i].Filter, Texts[i].Filtered};
+    auto Restore = [&] {
+        for (size_t i = 0; i < Texts.Count(); ++i) Texts[i].SetFiltered(Before[i].second, Before[i].first);
+    };
+    const char* Operation = QXStrings::SOpFilter;
+    if (FProgress.CancelRequested()) {
+        Restore();
+        FProgress.CheckCancel(Operation);
+    }
+
+    for (size_t i = 0; i < Texts.Count(); ++i) Texts[i].SetFiltered(false, nullptr);
     bool AnyChecked = false;
     for (int f = 0; f < FFilterList.Count() && !AnyChecked; ++f) AnyChecked = FFilterList[f].Checked();
     if (!AnyChecked) return;
 
-    if (OnStartProgress) OnStartProgress(GetTextCount(true));
-    TStopProgress Stop(*this, true); // also when a filter's expression does not compile
-    for (int f = 0; f < Count(); ++f) {
-        const TQXData& Record = FRecords[size_t(f)];
-        if (Record.Error != qxeNone) continue;
-        FFilterList.PrepareWork(Record.FileName);
-        for (uint32_t i = Record.FStartIndex; i < Record.FStopIndex; ++i) ApplyFilters(i, f, OnlyNeigbor);
-        DoProgress(Record.TextCount());
+    FProgress.Start(TextCount(Store, true));
+    TQXProgressScope Stop(FProgress, true, [&Store] { return int64_t(Store.Records.size()); }); // also when a filter's expression does not compile
+    try {
+        for (size_t f = 0; f < Store.Records.size(); ++f) {
+            const TQXData& Record = Store.Records[f];
+            if (Record.Error != qxeNone) continue;
+            FProgress.CheckCancel(Operation);
+            FFilterList.PrepareWork(Record.FileName);
+            for (uint32_t i = Record.FStartIndex; i < Record.FStopIndex; ++i) {
+                if (((i - Record.FStartIndex) & 4095) == 4095) FProgress.CheckCancel(Operation);
+                ApplyFilters(Store, i, Record, OnlyNeigbor);
+                FProgress.Step(1);
+            }
+        }
+        FProgress.CheckCancel(Operation);
+    } catch (const EQuorixCancelled&) {
+        Restore();
+        throw;
     }
 }
 
-void TQXList::ApplyFilters(uint32_t ItemIndex, int FileIndex, bool OnlyNeigbor) {
-    TQXText& Text = FTextList[ItemIndex];
+void TQXList::ApplyFilters(TQXStore& Store, uint32_t ItemIndex, const TQXData& Record, bool OnlyNeigbor) {
+    TQXText& Text = Store.Texts[ItemIndex];
     for (int w = 0; w < FFilterList.WorkCount(); ++w) {
         const TQXFilterData& F = FFilterList.GetWorkItem(w);
         const int64_t N = F.Neigbor();
         if ((OnlyNeigbor || Text.Filtered) && N == 0) continue;
         if (!F.GetMainFiltered(Text.Value)) continue;
-        if (N != 0) MarkNeighbours(F, ItemIndex, FileIndex);
+        if (N != 0) MarkNeighbours(Store, F, ItemIndex, Record);
         else if (!Text.Filtered) Text.SetFiltered(true, &F);
         if (Text.Filtered) return;
     }
 }
 
-void TQXList::MarkNeighbours(const TQXFilterData& F, uint32_t ItemIndex, int FileIndex) {
-    const TQXData& Record = FRecords[size_t(FileIndex)];
+void TQXList::MarkNeighbours(TQXStore& Store, const TQXFilterData& F, uint32_t ItemIndex, const TQXData& Record) {
     auto Mark = [&](int64_t i) {
-        TQXText& T = FTextList[size_t(i)];
+        TQXText& T = Store.Texts[size_t(i)];
         if (!T.Filtered) T.SetFiltered(true, &F);
     };
     if (F.BoolOption(qxfNeigborMain)) Mark(ItemIndex);

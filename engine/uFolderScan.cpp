@@ -8,6 +8,7 @@
 
 #include "base/uFileMask.h"
 #include "engine/uQuorix.h"
+#include "engine/uScanner.h"
 #include "strings/uStrings.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +57,7 @@ bool FindFiles(const fs::path& Folder, const std::vector<std::string>& Masks, TQ
 
 } // namespace
 
-void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) {
+void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) const {
     TFolderWalk Walk;
     try {
         size_t Sep = Path.find_last_of('/');
@@ -88,31 +89,55 @@ void TQXList::GetFileList(std::string& Path, TQXFileList& FileList, const TQXFil
 }
 
 void TQXList::ScanPath(const std::string& Path, bool Append) {
-    auto Replacing = ReplacingStore();
-    if (!Append) Clear();
-    TStopProgress Stop(*this, false);
+    // Ends after the swap: a listener of the end reads the new store.
+    TQXProgressScope Stop(FProgress, false, [this] { return int64_t(Count()); });
+    std::unique_ptr<TQXStore> Store = NewStore(Append);
+    try {
+        ScanPathWork(*Store, Path);
+    } catch (const EQuorixCancelled&) {
+        throw;
+    } catch (...) {
+        SwapStore(std::move(Store)); // a warning ends the scan with what it found
+        throw;
+    }
+    SwapStore(std::move(Store));
+}
 
-    FScanDir = Path;
+void TQXList::ScanPathInto(TQXStore& Store, const std::string& Path) {
+    TQXProgressScope Stop(FProgress, false, [&Store] { return int64_t(Store.Records.size()); });
+    ScanPathWork(Store, Path);
+}
+
+void TQXList::ScanPathWork(TQXStore& Store, const std::string& Path) {
+    const char* Operation = QXStrings::SOpScan;
+    FProgress.CheckCancel(Operation);
+
+    Store.ScanDir = Path;
     const int64_t MaxFileSize = FOptions.Int(qxoMaxFileSize);
     int64_t Total = 0;
     TQXFileList Files;
-    GetFileList(FScanDir, Files, [&](int64_t Size) {
+    GetFileList(Store.ScanDir, Files, [&](int64_t Size) {
         if (Size <= MaxFileSize) Total += Size;
         return true;
     });
     if (Files.empty()) throw EQuorix(QXStrings::SFilesNotFound);
-    if (OnStartProgress) OnStartProgress(Total);
+    FProgress.Start(Total);
+    TQXScanner Scanner(*this, Store);
     for (const TQXFileEntry& File : Files) {
+        FProgress.CheckCancel(Operation);
         if (File.Size > MaxFileSize) {
-            AddRecord(TQXData(File.Name, 0, 0, qxeMaxSize));
+            Store.Records.push_back(TQXData(File.Name, 0, 0, qxeMaxSize));
             continue;
         }
         try {
-            ScanFile(File.Name, true);
+            Scanner.ScanFile(File.Name);
+        } catch (const EQuorixCancelled&) {
+            throw;
         } catch (const std::exception&) {
-            AddRecord(TQXData(File.Name, 0, 0, qxeRead));
+            Store.Records.push_back(TQXData(File.Name, 0, 0, qxeRead));
         }
     }
-    if (FTextList.Count() == 1) throw EQuorix(QXStrings::STextNotFound);
-    if (FFilterOn) Filter(FOptions.Bool(qxoRunTimeFilter));
+    FProgress.CheckCancel(Operation);
+    if (Store.Texts.Count() == 1) throw EQuorix(QXStrings::STextNotFound);
+    if (FFilterOn) FilterStore(Store, FOptions.Bool(qxoRunTimeFilter));
 }

@@ -76,12 +76,13 @@ void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXT
         Length = Dest.size() - DataAt;
         size_t r = O.Align > 1 ? Length % O.Align : 0;
         // Padding read as other bytes than zeros goes back as read while the text keeps its size.
-        auto Kept = FPadding.empty() ? FPadding.end() : FPadding.find(PaddingOf ? PaddingOf : &Item);
-        if (Kept != FPadding.end() && Kept->second.Length == Length && Kept->second.Bytes.size() == O.Align - r) {
+        const auto& Padding = FStore->Padding;
+        auto Kept = Padding.empty() ? Padding.end() : Padding.find(PaddingOf ? PaddingOf : &Item);
+        if (Kept != Padding.end() && Kept->second.Length == Length && Kept->second.Bytes.size() == O.Align - r) {
             Dest.append(Kept->second.Bytes);
         } else {
             if (r) Dest.append(O.Align - r, '\0');
-            if (Kept != FPadding.end()) ++FPaddingRewritten;
+            if (Kept != Padding.end()) ++FPaddingRewritten;
         }
     }
     if (Length > FieldLimit(O.S)) // the check before packing keeps this from happening
@@ -101,31 +102,38 @@ void TQXList::WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const T
 }
 
 void TQXList::SaveToBin(const std::string& Folder) {
-    TStopProgress Stop(*this, true);
+    TQXProgressScope Stop(FProgress, true, [this] { return int64_t(Count()); });
     FPaddingRewritten = 0;
-
-    // Everything that could refuse the run is checked before the first file is written.
-    const TQXScanOptions& O = ScanOptions();
-    const uint64_t Limit = FieldLimit(O.S);
     const fs::path Output = Canonical(Folder);
+    SaveToBinCheck(Output);
+    SaveToBinWrite(Output);
+}
+
+// Everything that could refuse the run is checked before the first file is written.
+void TQXList::SaveToBinCheck(const fs::path& Output) const {
+    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
+    const uint64_t Limit = FieldLimit(O.S);
+    const std::vector<TQXData>& Records = FStore->Records;
+    const std::vector<TQXBinFile>& BinFiles = FStore->BinFiles;
+    const TQXTextList& Texts = FStore->Texts;
     std::string Scratch;
     // Each source is resolved once: a record's data file, and each side-file slot.
-    std::vector<int8_t> SlotInside(FBinFiles.size(), -1);
+    std::vector<int8_t> SlotInside(BinFiles.size(), -1);
     auto HoldsSource = [&](int f, const TQXText& Item) {
         int Slot = Item.BinFileIndex;
-        if (Slot < 0 || size_t(Slot) >= FBinFiles.size()) return FolderHolds(Output, Canonical(FRecords[size_t(f)].FileName));
-        if (SlotInside[size_t(Slot)] < 0) SlotInside[size_t(Slot)] = FolderHolds(Output, Canonical(FBinFiles[size_t(Slot)].Name));
+        if (Slot < 0 || size_t(Slot) >= BinFiles.size()) return FolderHolds(Output, Canonical(Records[size_t(f)].FileName));
+        if (SlotInside[size_t(Slot)] < 0) SlotInside[size_t(Slot)] = FolderHolds(Output, Canonical(BinFiles[size_t(Slot)].Name));
         return SlotInside[size_t(Slot)] == 1;
     };
     // The CSV file and the side files of an import are sources whether an item reads them or not:
     // a record may be named like one of them.
-    std::vector<std::string> ImportFiles{FImportedCsv};
-    for (size_t Slot = 1; Slot < FBinFiles.size(); ++Slot) ImportFiles.push_back(FBinFiles[Slot].Name);
+    std::vector<std::string> ImportFiles{FStore->ImportedCsv};
+    for (size_t Slot = 1; Slot < BinFiles.size(); ++Slot) ImportFiles.push_back(BinFiles[Slot].Name);
     for (const std::string& Name : ImportFiles)
         if (!Name.empty() && FolderHolds(Output, Canonical(Name)))
             throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource, {Output.string(), Name}));
     for (int f = 0; f < Count(); ++f) {
-        const TQXData& Record = FRecords[size_t(f)];
+        const TQXData& Record = Records[size_t(f)];
         if (Record.Error != qxeNone) continue;
         std::string ShortName = GetShortFileName(f);
         // Neither the name nor a symbolic link among its folders may lead out of the output folder.
@@ -137,8 +145,8 @@ void TQXList::SaveToBin(const std::string& Folder) {
             throw EQuorixError(QXStrings::Format(QXStrings::SPackNotRegularFile, {ShortName}));
         bool DataFileChecked = false;
         for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
-            const TQXText& Item = FTextList[i];
-            bool FromDataFile = Item.BinFileIndex < 0 || size_t(Item.BinFileIndex) >= FBinFiles.size();
+            const TQXText& Item = Texts[i];
+            bool FromDataFile = Item.BinFileIndex < 0 || size_t(Item.BinFileIndex) >= BinFiles.size();
             if (Item.Length > 0 && !(FromDataFile && DataFileChecked)) {
                 if (HoldsSource(f, Item))
                     throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource,
@@ -165,24 +173,36 @@ void TQXList::SaveToBin(const std::string& Folder) {
                                               std::to_string(Length), std::to_string(O.S), std::to_string(Limit)}));
         }
     }
+}
 
-    if (OnStartProgress) OnStartProgress(GetTextCount(true));
+// Writes file after file; a cancel request ends the run between two files.
+void TQXList::SaveToBinWrite(const fs::path& Output) {
+    const std::vector<TQXData>& Records = FStore->Records;
+    const std::vector<TQXBinFile>& BinFiles = FStore->BinFiles;
+    const TQXTextList& Texts = FStore->Texts;
+    FProgress.Start(GetTextCount(true));
+    int64_t Written = 0;
+    auto CheckCancel = [&] {
+        if (FProgress.CancelRequested())
+            FProgress.Cancel(QXStrings::Format(QXStrings::SPackCancelled, {std::to_string(Written)}));
+    };
     // Side files serve many records: keep them open for the run.
     std::map<int, std::unique_ptr<TQXInputFile>> SideFiles;
     for (int f = 0; f < Count(); ++f) {
-        const TQXData& Record = FRecords[size_t(f)];
+        const TQXData& Record = Records[size_t(f)];
         if (Record.Error != qxeNone) continue;
+        CheckCancel();
         fs::path OutName = Output / GetShortFileName(f);
         fs::create_directories(OutName.parent_path());
         TQXOutputFile Out(OutName.string());
         std::unique_ptr<TQXInputFile> DataFile;
         int64_t Steps = 0;
         for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
-            const TQXText& Item = FTextList[i];
+            const TQXText& Item = Texts[i];
             const TQXInputFile* Source = nullptr;
             if (Item.Length > 0) {
                 int Slot = Item.BinFileIndex;
-                if (Slot < 0 || size_t(Slot) >= FBinFiles.size()) {
+                if (Slot < 0 || size_t(Slot) >= BinFiles.size()) {
                     if (!DataFile) {
                         DataFile = std::make_unique<TQXInputFile>(GetSourceFileName(f, i));
                         DataFile->Cache();
@@ -201,6 +221,8 @@ void TQXList::SaveToBin(const std::string& Folder) {
             ++Steps;
         }
         Out.Close();
-        DoProgress(Steps);
+        ++Written;
+        FProgress.Step(Steps);
     }
+    CheckCancel();
 }

@@ -2,6 +2,7 @@
 // The engine object: options, character table, filters, and the store of files, raw chunks and
 // strings that scanning, packing, filtering and CSV exchange work on.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,119 +15,11 @@
 #include "base/uQuorixOptions.h"
 #include "base/uQXString.h"
 #include "engine/uScanOptions.h"
+#include "base/uProgress.h"
 #include "base/uSignal.h"
 #include "base/uStream.h"
+#include "engine/uStore.h"
 #include "filters/uFilters.h"
-
-enum TQXManualFilter : uint8_t { tmfNone, tmfApply, tmfCancel };
-
-enum TQXScanError : uint8_t { qxeNone, qxeRead, qxeEmpty, qxeMaxSize, qxeIncorectName };
-
-// The display text of a per-file state: empty, "#ReadError#", "#FileEmpty#", ...
-const char* ScanErrorText(TQXScanError Error);
-
-// One item: a raw chunk (Length bytes at Offset of its source) followed by one string.
-// Kept small: a scan of millions of strings lives in the store.
-class TQXText {
-public:
-    TQXText() = default;
-    TQXText(TQXString AValue, int64_t AOffset, int32_t ALength, int32_t ALeadNull, int32_t AMultiCount,
-            int32_t ATrailNull, int16_t ABinFileIndex)
-        : Value(std::move(AValue)), Offset(AOffset), Length(ALength), LeadNull(ALeadNull),
-          TrailNull(ATrailNull), MultiCount(AMultiCount), BinFileIndex(ABinFileIndex) {}
-
-    bool IsFiltered() const { return (Filtered && ManualFilter != tmfCancel) || ManualFilter == tmfApply; }
-    void SetFiltered(bool AValue, const TQXFilterData* AFilter) {
-        Filtered = AValue;
-        Filter = AFilter;
-    }
-
-    TQXString Value;
-    int64_t Offset = 0;                   // start of the raw chunk in its source
-    const TQXFilterData* Filter = nullptr; // the filter that marked the item, not owned
-    int32_t Length = 0;                   // raw chunk size; 0 or less: no chunk
-    int32_t LeadNull = 0;                 // empty length fields before the string's own field
-    int32_t TrailNull = 0;                // empty length fields right after the string
-    int32_t MultiCount = 0;               // 0 or an array count stored right after the raw chunk
-    int16_t BinFileIndex = 0;             // -1: the record's data file; else a side-file slot
-    bool Filtered = false;
-    TQXManualFilter ManualFilter = tmfNone;
-};
-
-// The owning flat list of all items; item 0 is a placeholder that belongs to no file.
-// Items live in fixed blocks: references stay valid while a scan appends, nothing is ever moved,
-// and a million items cost a few hundred allocations.
-class TQXTextList {
-public:
-    TQXTextList() { Clear(); }
-    ~TQXTextList() { Release(); }
-    TQXTextList(const TQXTextList&) = delete;
-    TQXTextList& operator=(const TQXTextList&) = delete;
-    // Appends an item with every field zero or empty (BinFileIndex 0: callers set it).
-    TQXText& Add() { return *new (Slot()) TQXText(); }
-    TQXText& Add(TQXText&& Item) { return *new (Slot()) TQXText(std::move(Item)); }
-    // Removes every item, then appends the placeholder.
-    void Clear();
-    size_t Count() const { return FCount; }
-    TQXText& operator[](size_t Index) { return FBlocks[Index >> BlockBits][Index & BlockMask]; }
-    const TQXText& operator[](size_t Index) const { return FBlocks[Index >> BlockBits][Index & BlockMask]; }
-    // Bounds-checked access; throws std::out_of_range.
-    TQXText& At(size_t Index) {
-        CheckIndex(Index);
-        return (*this)[Index];
-    }
-    const TQXText& At(size_t Index) const {
-        CheckIndex(Index);
-        return (*this)[Index];
-    }
-    // Keeps a scanned text's bytes for the lifetime of the items (until Clear).
-    TQXString StoreText(std::string_view Text) { return TQXString::Borrow(FArena.Store(Text)); }
-
-private:
-    static constexpr size_t BlockBits = 12, BlockSize = size_t(1) << BlockBits, BlockMask = BlockSize - 1;
-    struct TBlockDeleter {
-        void operator()(TQXText* Block) const { std::allocator<TQXText>().deallocate(Block, BlockSize); }
-    };
-    void* Slot() {
-        if ((FCount & BlockMask) == 0 && (FCount >> BlockBits) == FBlocks.size())
-            FBlocks.emplace_back(std::allocator<TQXText>().allocate(BlockSize));
-        size_t Index = FCount++;
-        return &FBlocks[Index >> BlockBits][Index & BlockMask];
-    }
-    void CheckIndex(size_t Index) const;
-    void Release();
-
-    std::vector<std::unique_ptr<TQXText[], TBlockDeleter>> FBlocks;
-    size_t FCount = 0;
-    TQXTextArena FArena;
-};
-
-// Describes a total-size field of a file; carried, never set or read by an operation.
-struct TQXSizeData {
-    bool BigInt = false;
-    uint32_t Offset = 0;
-    int32_t What = 0;
-};
-
-// One record per file: its item range (the last item is the tail), name and state.
-struct TQXData {
-    TQXData() = default;
-    // StopIndex 0 makes both indices StartIndex; otherwise the smaller one starts the range.
-    TQXData(std::string AFileName, uint32_t StartIndex, uint32_t StopIndex, TQXScanError AError);
-    uint32_t TextCount() const { return FStopIndex - FStartIndex; }
-
-    uint32_t FStartIndex = 0;
-    uint32_t FStopIndex = 0;
-    TQXSizeData FSize;
-    std::string FileName;
-    TQXScanError Error = qxeNone;
-};
-
-// A side file from which raw chunks are read, with the offset its header yields.
-struct TQXBinFile {
-    std::string Name;
-    int64_t Value = 0;
-};
 
 using TQXOptionChangeEvent = std::function<void(uint8_t Option, bool IsSave)>;
 using TQXProgressEvent = std::function<void(int64_t Step)>;
@@ -140,6 +33,23 @@ struct TQXFileEntry {
 };
 using TQXFileList = std::vector<TQXFileEntry>;
 
+class TQXScanner;
+
+// Threads. The store (records, items, side files, padding) is read by the thread that owns it
+// (a window's UI thread); the operations below say what they touch:
+// - ScanPath, LoadFromCsv: read the options, the encoding, the character table and the filter
+//   list (the run-time filter and the filter run at the end write its work state); build a new store aside (ScanPathInto, LoadFromCsvInto on a store from NewStore) and
+//   swap it in at the end. While a worker builds, another thread may read the present store, but
+//   must change neither it nor the options, character table or filter list. SwapStore runs on
+//   the owning thread. An import also writes the layout options its side file's header carries
+//   (firing OnOptionsChange on its thread): the options are not to be read while it runs.
+// - SaveToBin, SaveToCsv: read the store; write files (and the pack's counters of this object).
+// - Filter: writes the marks of the store's items and the filter list's work state.
+// - LoadDataFromWeb: writes the character table and the caches.
+// - The public scan helpers (ScanNextText, ScanGetTextBytes, TextBuf, ...) use one scanner owned
+//   by this object: call them from one thread.
+// Progress listeners and option-change events are called on the thread that runs the operation.
+// Cancel (CancelFlag().Set()) may be asked from any thread or a signal handler.
 class TQXList {
 public:
     // Reads a string after its length field: (stream, L in/out, text out, padding out).
@@ -159,20 +69,27 @@ public:
     void Clear();
 
     // The records, in file order.
-    int Count() const { return int(FRecords.size()); }
-    TQXData& operator[](int Index) { return FRecords[size_t(Index)]; }
-    const TQXData& operator[](int Index) const { return FRecords[size_t(Index)]; }
-    void AddRecord(TQXData Record) { FRecords.push_back(std::move(Record)); }
+    int Count() const { return int(FStore->Records.size()); }
+    TQXData& operator[](int Index) { return FStore->Records[size_t(Index)]; }
+    const TQXData& operator[](int Index) const { return FStore->Records[size_t(Index)]; }
+    void AddRecord(TQXData Record) { FStore->Records.push_back(std::move(Record)); }
     // The slot of a side file (names compared ignoring case), or -1.
-    int FindBinFile(const std::string& FullName) const;
+    int FindBinFile(const std::string& FullName) const { return FindBinFile(*FStore, FullName); }
+    static int FindBinFile(const TQXStore& Store, const std::string& FullName);
     // Sets the name and first-block offset of an existing slot; appends a slot without reading a header.
-    void SetBinFileSlot(int Slot, std::string Name, int64_t Value) { FBinFiles.at(size_t(Slot)) = {std::move(Name), Value}; }
+    void SetBinFileSlot(int Slot, std::string Name, int64_t Value) { FStore->BinFiles.at(size_t(Slot)) = {std::move(Name), Value}; }
     int AddBinFileSlot(std::string Name, int64_t Value) {
-        FBinFiles.push_back({std::move(Name), Value});
-        return int(FBinFiles.size() - 1);
+        FStore->BinFiles.push_back({std::move(Name), Value});
+        return int(FStore->BinFiles.size() - 1);
     }
-    TQXTextList& TextList() { return FTextList; }
-    const TQXTextList& TextList() const { return FTextList; }
+    TQXTextList& TextList() { return FStore->Texts; }
+    const TQXTextList& TextList() const { return FStore->Texts; }
+    const TQXStore& Store() const { return *FStore; }
+    // A store for an operation to build aside: empty, or with Append a copy of the present one.
+    std::unique_ptr<TQXStore> NewStore(bool Append) const;
+    // Makes Store the present store and gives the previous one back; on the thread that owns the
+    // store (a window does it between a model reset's begin and end).
+    std::unique_ptr<TQXStore> SwapStore(std::unique_ptr<TQXStore> Store);
 
     // The item Index of file FileIndex; throws std::out_of_range outside either list.
     TQXText& GetTextData(int FileIndex, int Index);
@@ -183,13 +100,14 @@ public:
     // True when no record was scanned without error.
     bool IsEmty() const;
     // The number of string items of all records (of the error-free ones with OnlyValid).
-    int64_t GetTextCount(bool OnlyValid) const;
+    int64_t GetTextCount(bool OnlyValid) const { return TextCount(*FStore, OnlyValid); }
     // The file an item's raw chunk is read from; throws EQuorixError outside the file's range.
     const std::string& GetSourceFileName(int FileIndex, int64_t TextIndex) const;
     // The side-file slot of FileName, registering it (and reading its header) when new.
-    int AddBinFile(const std::string& FileName);
-    int64_t GetBinFileInfo(int Index) const { return FBinFiles.at(size_t(Index)).Value; }
-    const std::vector<TQXBinFile>& BinFiles() const { return FBinFiles; }
+    int AddBinFile(const std::string& FileName) { return AddBinFile(*FStore, FileName); }
+    int AddBinFile(TQXStore& Store, const std::string& FileName);
+    int64_t GetBinFileInfo(int Index) const { return FStore->BinFiles.at(size_t(Index)).Value; }
+    const std::vector<TQXBinFile>& BinFiles() const { return FStore->BinFiles; }
     // Reads a side file's header: sets the layout options it carries, returns its first-block offset;
     // 0 for a file that is no side file; throws std::system_error when the file cannot be read.
     int64_t ReadBinFileHeader(const std::string& FileName);
@@ -204,33 +122,29 @@ public:
     void SetCodePage(uint32_t CodePage);
     const TQXEncoding& Encoding() const { return *FEncoding; }
     int MinCharSize() const { return FMinCharSize; }
-    const TQXCodePoints& TextBuf() const { return FTextBuf; }
+    const TQXCodePoints& TextBuf() const;
     // Strings the last pack wrote with zero padding where they had been read with other bytes.
     int64_t PaddingRewritten() const { return FPaddingRewritten; }
-    // Non-zero alignment bytes a text was read with, and its encoded length then.
-    struct TQXPadding {
-        uint64_t Length;
-        std::string Bytes;
-    };
+    using TQXPadding = ::TQXPadding;
     // The padding kept for an item of the store, or null; the CSV exchange carries it.
     const TQXPadding* KeptPadding(const TQXText& Item) const {
-        auto Kept = FPadding.find(&Item);
-        return Kept == FPadding.end() ? nullptr : &Kept->second;
+        auto Kept = FStore->Padding.find(&Item);
+        return Kept == FStore->Padding.end() ? nullptr : &Kept->second;
     }
-    void KeepPadding(const TQXText& Item, TQXPadding Padding) { FPadding[&Item] = std::move(Padding); }
+    void KeepPadding(const TQXText& Item, TQXPadding Padding) { FStore->Padding[&Item] = std::move(Padding); }
 
     TQXOptionData& Options() { return FOptions; }
     const TQXOptionData& Options() const { return FOptions; }
     TQXCharList& CharList() { return FCharList; }
     const TQXCharList& CharList() const { return FCharList; }
     TQXFilterList& FilterList() { return FFilterList; }
-    const std::string& ScanDir() const { return FScanDir; }
-    void SetScanDir(std::string Value) { FScanDir = std::move(Value); }
+    const std::string& ScanDir() const { return FStore->ScanDir; }
+    void SetScanDir(std::string Value) { FStore->ScanDir = std::move(Value); }
     const std::string& CfgFileName() const { return FCfgFileName; }
     const std::string& TmpFileName() const { return FTmpFileName; }
     // The CSV file the store was last imported from (absolute); empty after a scan or Clear.
-    const std::string& ImportedCsvFileName() const { return FImportedCsv; }
-    void SetImportedCsvFileName(std::string Value) { FImportedCsv = std::move(Value); }
+    const std::string& ImportedCsvFileName() const { return FStore->ImportedCsv; }
+    void SetImportedCsvFileName(std::string Value) { FStore->ImportedCsv = std::move(Value); }
     const std::string& PresetName() const { return FPresetName; }
     void SetPresetName(std::string Value) { FPresetName = std::move(Value); }
     int MaxPathCount() const { return FMaxPathCount; }
@@ -244,10 +158,14 @@ public:
                          int32_t& MultiCount);
     // Scans one file into the store; errors opening or reading it propagate.
     void ScanFile(const std::string& FileName, bool Append);
-    // Scans every file a path with masks names; raises EQuorix when none or no text is found.
+    // Scans every file a path with masks names; raises EQuorix when none or no text is found,
+    // EQuorixCancelled (store unchanged) when cancelled.
     void ScanPath(const std::string& Path, bool Append);
+    // ScanPath's work on a store built aside (from NewStore); the present store is not touched.
+    // On EQuorix the store holds what was scanned; on EQuorixCancelled it is to be dropped.
+    void ScanPathInto(TQXStore& Store, const std::string& Path);
     // Lists the files a path with masks names (sorted); on return Path is the full folder.
-    void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate);
+    void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) const;
 
     // The readers give the text of a UTF-8 file directly; for other encodings Text stays empty
     // until asked for with CandidateText (ScanNextText does so for an accepted text).
@@ -274,7 +192,9 @@ public:
     // --- Filtering ---
     // Recomputes every filter mark; OnlyNeigbor applies only neighbour filters. A regular-expression
     // error ends it (later items stay cleared).
-    void Filter(bool OnlyNeigbor);
+    void Filter(bool OnlyNeigbor) { FilterStore(*FStore, OnlyNeigbor); }
+    // Filter on a store built aside; EQuorixCancelled leaves the marks as they were.
+    void FilterStore(TQXStore& Store, bool OnlyNeigbor);
 
     // --- Unicode data and presets (defined with their subsystems) ---
     // Loads the cached Unicode data into the character table (seeding the caches from the shipped
@@ -293,7 +213,10 @@ public:
     void SaveToCsv(const std::string& FileName);
     // Rebuilds the store from a CSV file and its side file, as if the files had been scanned with
     // the texts of the CSV. Append keeps the present store and adds the CSV's files to it.
+    // Throws EQuorixError on a CSV it refuses, EQuorixCancelled (store unchanged) when cancelled.
     void LoadFromCsv(const std::string& FileName, bool Append);
+    // LoadFromCsv's work on a store from NewStore(Append); the present store is not touched.
+    void LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append);
 
     // Events, each called only when assigned.
     // OnOptionsChange follows the engine's own reaction to an option change; a preset load keeps it
@@ -305,22 +228,10 @@ public:
     TQXProgressEvent OnStopProgress;
     TQXProgressEvent OnStopProgressWUD;
 
-    // Ends an operation's progress when it goes out of scope, also by an exception: OnStopProgress
-    // (scans and imports) or OnStopProgressWUD (packing, export), with the number of records.
-    class TStopProgress {
-    public:
-        TStopProgress(TQXList& List, bool WUD) : FList(List), FWUD(WUD) {}
-        ~TStopProgress() {
-            const TQXProgressEvent& Event = FWUD ? FList.OnStopProgressWUD : FList.OnStopProgress;
-            if (Event) Event(FList.Count());
-        }
-        TStopProgress(const TStopProgress&) = delete;
-        TStopProgress& operator=(const TStopProgress&) = delete;
-
-    private:
-        TQXList& FList;
-        bool FWUD;
-    };
+    // The progress of every long operation; the events above are one listener of it.
+    TQXProgress& Progress() { return FProgress; }
+    // Set from any thread (or a signal handler) to cancel the running operation.
+    TQXCancelFlag& CancelFlag() { return FProgress.CancelFlag(); }
 
     // After the store was replaced or cleared (Clear, a scan, a CSV import), also when the operation
     // failed part way; once per public call.
@@ -334,46 +245,44 @@ private:
     int FStoreReplacing = 0;
 
     void OptionsChange(uint8_t Option, bool IsSave);
-    void ApplyFilters(uint32_t ItemIndex, int FileIndex, bool OnlyNeigbor);
-    void MarkNeighbours(const TQXFilterData& Filter, uint32_t ItemIndex, int FileIndex);
-    // The option values of the scan loop, refreshed when the option model changed.
+    void ApplyFilters(TQXStore& Store, uint32_t ItemIndex, const TQXData& Record, bool OnlyNeigbor);
+    void MarkNeighbours(TQXStore& Store, const TQXFilterData& Filter, uint32_t ItemIndex, const TQXData& Record);
+    static int64_t TextCount(const TQXStore& Store, bool OnlyValid);
+    friend class TQXScanner;
+    // The option values of packing, refreshed when the option model changed.
     const TQXScanOptions& ScanOptions();
-    std::string_view TextOf(const uint8_t* Bytes, size_t Size);
-    bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
-    bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
-    bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
-    void DoProgress(int64_t Step) {
-        if (OnProgress) OnProgress(Step);
-    }
+    TQXScanner& Scanner();
+    void ScanPathWork(TQXStore& Store, const std::string& Path);
+    void LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append);
+    void SaveToBinCheck(const std::filesystem::path& Output) const;
+    void SaveToBinWrite(const std::filesystem::path& Output);
+    // The events as one listener of the progress.
+    struct TEventAdapter : IQXProgressListener {
+        explicit TEventAdapter(TQXList& AList) : List(AList) {}
+        void Start(int64_t Total) override;
+        void Step(int64_t Step) override;
+        void Text(const std::string& Text) override;
+        void Stop(bool WUD, int64_t Count) override;
+        TQXList& List;
+    };
 
-    std::vector<TQXData> FRecords;
+    std::unique_ptr<TQXStore> FStore;
     std::shared_ptr<const TQXEncoding> FEncoding;
-    TQXCodePoints FTextBuf;
     int FMinCharSize = 1;
-    std::vector<TQXBinFile> FBinFiles;
-    TQXTextList FTextList;
     TQXCharList FCharList;
     TQXFilterList FFilterList;
     bool FFilterOn = false;
     std::string FPresetName;
     int FMaxPathCount = 10;
     TQXOptionData FOptions;
-    std::string FScanDir;
     std::string FTmpFileName;
-    std::string FImportedCsv;
     std::string FCfgFileName;
     TScanGetTextPredicate FScanGetText = &TQXList::ScanGetTextBytes;
     TScanCheckTextPredicate FScanCheckText = &TQXList::ScanCheckText;
-    TQXFileBuffer FFileBuf;        // reused between files
-    std::string FTextScratch;      // UTF-8 of the last candidate when the file is not UTF-8
-    bool FTextPending = false;     // FTextScratch not yet made for the last candidate
-    bool FPrefixCheck = false;     // the encoding decodes anything: judge long candidates by a prefix
-    // Non-zero alignment bytes a scan read after a text (kept only where padding need not be zero),
-    // written back while the text keeps its encoded length; items never move, so their address is
-    // their key.
-    std::unordered_map<const TQXText*, TQXPadding> FPadding;
     mutable int64_t FPaddingRewritten = 0;
-    void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);
     TQXScanOptions FScanOptions;
     uint64_t FScanOptionsVersion = ~uint64_t(0);
+    TQXProgress FProgress;
+    TEventAdapter FEventAdapter{*this};
+    std::unique_ptr<TQXScanner> FScanner; // the one behind the public scan helpers
 };

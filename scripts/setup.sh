@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (when missing) and configures a build folder.
-# Usage: scripts/setup.sh [release|asan]
+# Usage: scripts/setup.sh [release|asan|tsan]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 kind=${1:-release}
@@ -27,7 +27,8 @@ fi
 case "$kind" in
   release) dir="$here/build";      flags=(-DCMAKE_BUILD_TYPE=Release) ;;
   asan)    dir="$here/build-asan"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_SANITIZE=ON -DQUORIX_BENCH=OFF) ;;
-  *) echo "setup: unknown build kind '$kind' (release or asan)" >&2; exit 2 ;;
+  tsan)    dir="$here/build-tsan"; flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORIX_TSAN=ON -DQUORIX_BENCH=OFF) ;;
+  *) echo "setup: unknown build kind '$kind' (release, asan or tsan)" >&2; exit 2 ;;
 esac
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$here" -B "$dir" -G Ninja "${flags[@]}" >&2

@@ -119,4 +119,14 @@ inline constexpr const char* SCsvBadPaddingField =
     "Row %s of the CSV file holds the padding field \"%s\", which does not name a text cell of its row with a "
     "hexadecimal length and bytes.";
 
+// ---- Cancelled operations ----
+inline constexpr const char* SCancelled = "%s cancelled.";
+inline constexpr const char* SPackCancelled = "Pack cancelled: %s file(s) written.";
+inline constexpr const char* SOpScan = "Scan";
+inline constexpr const char* SOpCsvImport = "CSV import";
+inline constexpr const char* SOpCsvExport = "CSV export";
+inline constexpr const char* SOpFilter = "Filter";
+inline constexpr const char* SOpUcdDownload = "Unicode data download";
+inline constexpr const char* SCliInterrupted = "interrupted";
+
 } // namespace QXStrings

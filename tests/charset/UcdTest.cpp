@@ -11,6 +11,8 @@
 
 #include "TestUtil.h"
 #include "charset/LocalHttpServer.h"
+#include "base/uProgress.h"
+#include "base/uExceptions.h"
 
 using QXTest::TTempDir;
 
@@ -703,4 +705,44 @@ TEST(UcdDownload, CategoriesWithoutCharactersRemapTheTable) {
     TQXCategoryList Cached;
     Cached.LoadFromXml(Cfg, UcdCategoriesPath);
     EXPECT_EQ(Cached.size(), 11u);
+}
+
+TEST(UcdDownload, CancelLeavesTableAndCachesAsTheyWere) {
+    // Five requests, one step each; a cancel at any of them (or before) changes nothing.
+    struct TCancelAtStep : IQXProgressListener {
+        TQXProgress* Progress = nullptr;
+        int64_t At = 0, Steps = 0;
+        std::vector<std::string> Texts;
+        void Start(int64_t) override {
+            if (At == 0) Progress->CancelFlag().Set();
+        }
+        void Step(int64_t) override {
+            if (++Steps == At) Progress->CancelFlag().Set();
+        }
+        void Text(const std::string& Url) override { Texts.push_back(Url); }
+        void Stop(bool, int64_t) override {}
+    };
+    for (int64_t At : {0, 2, 5}) {
+        SCOPED_TRACE(At);
+        TDownloadFixture F;
+        TQXCharList Chars;
+        LoadFixtures(Chars);
+        Chars.SaveToXml(UcdXmlFileName(F.Cfg), UcdRepertoirePath);
+        const std::string CfgBefore = ReadText(F.Cfg), UcdBefore = ReadText(UcdXmlFileName(F.Cfg));
+        const std::vector<uint8_t> EntriesBefore = Entries(Chars);
+        const TQXBlockList BlocksBefore = Chars.Blocks();
+        TQXProgress Progress;
+        TCancelAtStep Listener;
+        Listener.Progress = &Progress;
+        Listener.At = At;
+        Progress.SetBatch(1);
+        Progress.AddListener(&Listener);
+        EXPECT_THROW(LoadUcdDataFromWeb(Chars, F.Cfg, All(), &Progress), EQuorixCancelled);
+        EXPECT_EQ(F.Server.Requests().size(), size_t(At)) << "no request after the cancel";
+        EXPECT_EQ(Listener.Texts.size(), size_t(At));
+        EXPECT_EQ(ReadText(F.Cfg), CfgBefore);
+        EXPECT_EQ(ReadText(UcdXmlFileName(F.Cfg)), UcdBefore);
+        EXPECT_EQ(Entries(Chars), EntriesBefore);
+        EXPECT_EQ(Chars.Blocks(), BlocksBefore);
+    }
 }

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/uScanner.h"
+
 #include "engine/uQuorix.h"
-#include "engine/uScanOptions.h"
+#include "strings/uStrings.h"
 
 namespace {
 
@@ -30,15 +32,20 @@ inline bool IsZeroField(const uint8_t* Data, int64_t Pos, int S) {
 
 } // namespace
 
-const TQXScanOptions& TQXList::ScanOptions() {
-    if (FScanOptionsVersion != FOptions.Version()) {
-        FScanOptions.Load(FOptions);
-        FScanOptionsVersion = FOptions.Version();
-    }
-    return FScanOptions;
+void TQXScanner::Refresh() {
+    FO.Load(FList.Options());
+    FVersion = FList.Options().Version();
+    FEncoding = FList.FEncoding.get();
+    FMinCharSize = FEncoding->MinCharSize();
+    FPrefixCheck = FMinCharSize == 2 || FEncoding->MaxCharSize() == 1; // UTF-16 or a single-byte page
+    FTestCheck = FList.ScanCheckTextPredicate() == &TQXList::ScanCheckTestText;
 }
 
-int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
+void TQXScanner::CheckCancel() {
+    FList.Progress().CheckCancel(QXStrings::SOpScan);
+}
+
+int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
                               int32_t& MultiCount) {
     if (!Stream) return -1;
     LeadNull = TrailNull = MultiCount = 0;
@@ -54,7 +61,7 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
     int64_t Start = 0;
 
     auto Flush = [&] {
-        if (Progress) DoProgress(Progress);
+        if (Progress) FList.Progress().Step(Progress);
         Progress = 0;
     };
 
@@ -64,7 +71,10 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
         L = ReadField(Data, Size, Pos, O.S, O.BigEndian);
         Pos += O.S;
         Progress += O.Step;
-        if (Progress >= (1 << 20)) Flush();
+        if (Progress >= (1 << 20)) {
+            Flush();
+            CheckCancel();
+        }
 
         bool Invalid;
         if (O.InChars) {
@@ -81,13 +91,13 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
             continue;
         }
         Stream->Position = Pos;
-        if (!(this->*FScanGetText)(*Stream, L, ScanText, Align)) {
+        if (!(O.InChars ? ScanGetTextChars(*Stream, L, ScanText, Align) : ScanGetTextBytes(*Stream, L, ScanText, Align))) {
             LastNonZero = Start;
             Pos = Start + O.Step;
             continue;
         }
         bool Skip = false;
-        bool Ok = (this->*FScanCheckText)(ScanText, Skip);
+        bool Ok = FTestCheck ? ScanCheckTestText(ScanText, Skip) : ScanCheckText(ScanText, Skip);
         // A text must pack back to the bytes it came from. Where the decoder alone does not promise
         // that, re-encoding is left to the few candidates the check would take.
         if ((Ok || Skip) && FEncoding->ReEncodeCheckNeeded() && !ReEncodesCandidate(Data + Pos, L, O.InChars)) {
@@ -147,13 +157,13 @@ int64_t TQXList::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanTex
     return Size;
 }
 
-bool TQXList::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
+bool TQXScanner::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
     // The characters reader rewrote L to the bytes of text and terminator.
     const size_t Size = size_t(InChars ? L - uint64_t(FMinCharSize) : L);
     return FEncoding->ReEncodesTo(FTextBuf.data(), FTextBuf.size() - 1, Bytes, Size);
 }
 
-std::string_view TQXList::TextOf(const uint8_t* Bytes, size_t Size) {
+std::string_view TQXScanner::TextOf(const uint8_t* Bytes, size_t Size) {
     FTextPending = false;
     if (FEncoding->CodePage() == 65001) return {reinterpret_cast<const char*>(Bytes), Size}; // checked UTF-8
     // Other encodings: most candidates are rejected by their first characters, so the UTF-8 form
@@ -162,7 +172,7 @@ std::string_view TQXList::TextOf(const uint8_t* Bytes, size_t Size) {
     return {};
 }
 
-std::string_view TQXList::CandidateText() {
+std::string_view TQXScanner::CandidateText() {
     if (FTextPending) {
         FTextScratch.clear();
         TQXEncoding::AppendUtf8(FTextScratch, FTextBuf.data(), FTextBuf.size() - 1);
@@ -174,16 +184,16 @@ std::string_view TQXList::CandidateText() {
 
 // The character pass: a checked character, or with OnlyPrintable any printable one (tab, line
 // feed and carriage return count as printable).
-inline bool TQXList::CharAllowed(const TQXScanOptions& O, uint32_t C) const {
-    return O.OnlyPrintable ? !FCharList.IsNonPrintable(C) || C == 9 || C == 10 || C == 13 : FCharList.GetChecked(C);
+inline bool TQXScanner::CharAllowed(const TQXScanOptions& O, uint32_t C) const {
+    return O.OnlyPrintable ? !FList.CharList().IsNonPrintable(C) || C == 9 || C == 10 || C == 13 : FList.CharList().GetChecked(C);
 }
 
-bool TQXList::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
+bool TQXScanner::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
     // The check examines every one of the first SubStrLen characters: when one of those fails,
     // the candidate is rejected whatever follows, so a long candidate in an encoding that decodes
     // anything (UTF-16, single-byte pages) need not be decoded in full first.
     const TQXScanOptions& O = ScanOptions();
-    if (FScanCheckText != &TQXList::ScanCheckText) return false;
+    if (FTestCheck) return false;
     const bool Utf16 = FMinCharSize == 2;
     const size_t Prefix = Utf16 ? size_t(O.SubStrLen + 1) * 4 : size_t(O.SubStrLen);
     if (Size <= Prefix) return false;
@@ -197,7 +207,7 @@ bool TQXList::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
     return false;
 }
 
-bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
+bool TQXScanner::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
     const TQXScanOptions& O = ScanOptions();
     Align = 0;
     if (O.Align > 1) {
@@ -219,7 +229,7 @@ bool TQXList::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string
     return true;
 }
 
-bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
+bool TQXScanner::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
     const TQXScanOptions& O = ScanOptions();
     const int64_t U = FMinCharSize;
     const int64_t N = O.WithNull ? int64_t(L) * U : (int64_t(L) + 1) * U;
@@ -252,7 +262,7 @@ bool TQXList::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string
     return true;
 }
 
-bool TQXList::ScanCheckText(std::string_view Text, bool& Skip) {
+bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
     const TQXScanOptions& O = ScanOptions();
     Skip = false;
     int64_t n = int64_t(FTextBuf.size()) - 1;
@@ -270,35 +280,35 @@ bool TQXList::ScanCheckText(std::string_view Text, bool& Skip) {
     }
     if (Result && O.SkipNonLetter && n <= O.SubStrLen) {
         Result = false;
-        for (int64_t i = 0; i < n && !Result; ++i) Result = FCharList.IsLetter(Cp[i]);
+        for (int64_t i = 0; i < n && !Result; ++i) Result = FList.CharList().IsLetter(Cp[i]);
     }
-    if (Result && O.RunTimeFilter && FFilterOn) {
-        Skip = FFilterList.WorkMatches(FTextPending ? CandidateText() : Text);
+    if (Result && O.RunTimeFilter && FList.FilterOn()) {
+        Skip = FList.FilterList().WorkMatches(FTextPending ? CandidateText() : Text);
         if (Skip) Result = false;
     }
     return Result;
 }
 
-bool TQXList::ScanCheckTestText(std::string_view Text, bool& Skip) {
+bool TQXScanner::ScanCheckTestText(std::string_view Text, bool& Skip) {
     (void)Text;
     const int64_t n = int64_t(FTextBuf.size()) - 1;
     int64_t Tolerance = n / 10;
     Skip = true;
     for (int64_t i = 0; i < n; ++i) {
         uint32_t C = FTextBuf[size_t(i)];
-        if (FCharList.IsNonPrintable(C) && C != 9 && C != 10 && C != 13) {
+        if (FList.CharList().IsNonPrintable(C) && C != 9 && C != 10 && C != 13) {
             if (Tolerance == 0) {
                 Skip = false;
                 return false;
             }
             --Tolerance;
         }
-        if (Skip && !FCharList.GetChecked(C)) Skip = false;
+        if (Skip && !FList.CharList().GetChecked(C)) Skip = false;
     }
     return !Skip;
 }
 
-void TQXList::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt) {
+void TQXScanner::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt) {
     const TQXScanOptions& O = ScanOptions();
     if (O.AlignIsNull || O.InChars || O.Align < 2) return; // no padding, or zeros only
     const uint64_t L = ReadField(Stream.Data, Stream.Size, FieldAt, O.S, O.BigEndian);
@@ -309,24 +319,24 @@ void TQXList::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream
     const size_t Count = O.Align - r;
     for (size_t i = 0; i < Count; ++i)
         if (Pad[i]) {
-            FPadding[&Item] = TQXPadding{L, std::string(Pad, Count)};
+            FStore.Padding[&Item] = TQXPadding{L, std::string(Pad, Count)};
             return;
         }
 }
 
-void TQXList::ScanFile(const std::string& FileName, bool Append) {
-    auto Replacing = ReplacingStore();
-    if (!Append) Clear();
+void TQXScanner::ScanFile(const std::string& FileName) {
+    CheckCancel();
     struct TBufGuard {
         TQXCodePoints& Buf;
         ~TBufGuard() { Buf.clear(); }
     } Guard{FTextBuf};
 
     ReadWholeFile(FileName, FFileBuf);
-    if (OnProgressText) OnProgressText(FileName);
-    if (FOptions.Bool(qxoRunTimeFilter)) FFilterList.PrepareWork(FileName);
+    FList.Progress().Text(FileName);
+    if (FList.Options().Bool(qxoRunTimeFilter)) FList.FilterList().PrepareWork(FileName);
+    TQXTextList& Texts = FStore.Texts;
 
-    TQXData Record(FileName, uint32_t(FTextList.Count()), 0, qxeNone);
+    TQXData Record(FileName, uint32_t(Texts.Count()), 0, qxeNone);
     TQXMemoryStream Stream{FFileBuf.data(), int64_t(FFileBuf.size()), 0};
     int64_t ChunkStart = 0;
     bool HasItem = false;
@@ -334,15 +344,16 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
     int32_t LeadNull, TrailNull, MultiCount;
     while (Stream.Position < Stream.Size) {
         int64_t P = ScanNextText(&Stream, Text, LeadNull, TrailNull, MultiCount);
+        CheckCancel();
         const int S = ScanOptions().S;
         if (TrailNull > 0 && HasItem) {
-            FTextList[FTextList.Count() - 1].TrailNull = TrailNull;
+            Texts[Texts.Count() - 1].TrailNull = TrailNull;
             ChunkStart += int64_t(TrailNull) * S;
         }
         if (P >= Stream.Size) continue;
         int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
         const TQXText& Item =
-            FTextList.Add(TQXText(FTextList.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
+            Texts.Add(TQXText(Texts.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
         RememberPadding(Item, Stream, P);
         HasItem = true;
         ChunkStart = Stream.Position;
@@ -351,8 +362,9 @@ void TQXList::ScanFile(const std::string& FileName, bool Append) {
         Record.FStartIndex = Record.FStopIndex = 0;
         Record.Error = qxeEmpty;
     } else {
-        Record.FStopIndex = uint32_t(FTextList.Count());
-        FTextList.Add(TQXText(TQXString(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
+        Record.FStopIndex = uint32_t(Texts.Count());
+        Texts.Add(TQXText(TQXString(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
     }
-    AddRecord(std::move(Record));
+    FStore.Records.push_back(std::move(Record));
+    FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
 }

@@ -1,0 +1,63 @@
+#pragma once
+// One scan's working state: the buffers and option cache of the scan loop, reading the engine's
+// options, encoding, character table and filter list and writing found items into a store of
+// its own, so that the engine's present store stays untouched while it runs.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "base/uEncoding.h"
+#include "engine/uQuorix.h"
+#include "engine/uScanOptions.h"
+#include "engine/uStore.h"
+#include "base/uStream.h"
+
+class TQXScanner {
+public:
+    TQXScanner(TQXList& List, TQXStore& Store) : FList(List), FStore(Store) {}
+    TQXScanner(const TQXScanner&) = delete;
+    TQXScanner& operator=(const TQXScanner&) = delete;
+
+    // The offset of the next accepted string's length field, or the stream size when none is left.
+    // ScanText stays valid until the next call.
+    int64_t ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
+                         int32_t& MultiCount);
+    // Appends one file's record and items to the store; errors opening or reading it propagate,
+    // a cancel request throws EQuorixCancelled.
+    void ScanFile(const std::string& FileName);
+
+    bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
+    bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
+    bool ScanCheckText(std::string_view Text, bool& Skip);
+    bool ScanCheckTestText(std::string_view Text, bool& Skip);
+    // The UTF-8 text of the last candidate a reader decoded from a file that is not UTF-8.
+    std::string_view CandidateText();
+    const TQXCodePoints& TextBuf() const { return FTextBuf; }
+
+private:
+    // The option values of the scan loop, refreshed when the option model or encoding changed.
+    const TQXScanOptions& ScanOptions() {
+        if (FVersion != FList.Options().Version() || FEncoding != FList.FEncoding.get()) Refresh();
+        return FO;
+    }
+    void Refresh();
+    std::string_view TextOf(const uint8_t* Bytes, size_t Size);
+    bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
+    bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
+    bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
+    void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);
+    void CheckCancel();
+
+    TQXList& FList;
+    TQXStore& FStore;
+    TQXScanOptions FO;
+    uint64_t FVersion = ~uint64_t(0);
+    const TQXEncoding* FEncoding = nullptr;
+    int FMinCharSize = 1;
+    bool FPrefixCheck = false; // the encoding decodes anything: judge long candidates by a prefix
+    bool FTestCheck = false;   // the test check judges candidates instead of the character check
+    TQXCodePoints FTextBuf;
+    TQXFileBuffer FFileBuf;    // reused between files
+    std::string FTextScratch;  // UTF-8 of the last candidate when the file is not UTF-8
+    bool FTextPending = false; // FTextScratch not yet made for the last candidate
+};
