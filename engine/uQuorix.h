@@ -156,10 +156,12 @@ public:
     // ScanText stays valid until the next call.
     int64_t ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
                          int32_t& MultiCount);
-    // Scans one file into the store; errors opening or reading it propagate.
+    // Scans one file into the store (replacing it unless Append); std::system_error when the file
+    // cannot be opened or read (the store then holds what was built), EQuorixCancelled (store unchanged).
     void ScanFile(const std::string& FileName, bool Append);
-    // Scans every file a path with masks names; raises EQuorix when none or no text is found,
-    // EQuorixCancelled (store unchanged) when cancelled.
+    // Scans every file a path with masks names into a new store (added to the present one with
+    // Append); EQuorix when the folder cannot be listed, no file matches ("File(s) not found.") or no
+    // text is found (the store keeps what was scanned); EQuorixCancelled leaves the store unchanged.
     void ScanPath(const std::string& Path, bool Append);
     // ScanPath's work on a store built aside (from NewStore); the present store is not touched.
     // On EQuorix the store holds what was scanned; on EQuorixCancelled it is to be dropped.
@@ -179,7 +181,10 @@ public:
     TScanCheckTextPredicate ScanCheckTextPredicate() const { return FScanCheckText; }
 
     // --- Packing ---
-    // Writes every error-free file into Folder, each at its relative path.
+    // Writes every error-free file into Folder, each at its relative path. Every item is checked
+    // before anything is written: EQuorixError for a text too long for its field, an unsafe file name,
+    // a source that is no regular file or an output folder holding a source; std::system_error for
+    // I/O; EQuorixCancelled after the file being written, naming how many were written.
     void SaveToBin(const std::string& Folder);
     // Appends Item's raw chunk (from Source) and its binary form to Dest.
     void WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item);
@@ -200,20 +205,33 @@ public:
     // Loads the cached Unicode data into the character table (seeding the caches from the shipped
     // data when there are none) and fits the table; throws EXmlError or std::system_error.
     void LoadData();
-    // Downloads the chosen Unicode data and rewrites its caches; false when a request got no 2xx answer.
+    // Downloads the chosen Unicode data and rewrites its caches; false when a request got no 2xx
+    // answer; EXmlError or std::system_error while writing a cache; EQuorixCancelled between two
+    // requests (table and caches unchanged).
     bool LoadDataFromWeb(bool Blocks, bool C0Block, bool Chars, bool Category, bool Alphabets);
+    // Presets in the configuration file (engine/uPresets.h says each one's behaviour). The loaders
+    // return false when there is no such preset; all throw EXmlError for a malformed file and
+    // std::system_error when it cannot be read or written (a file being saved then keeps its content).
     bool LoadPresetFromXml(const std::string& Name, bool NameIsPath, const std::string& XmlPath);
     void SavePresetToXml(const std::string& Name, bool NameIsPath, const std::string& XmlPath);
     void SaveOptionsToXml(const std::string& XmlPath);
+    // The clipboard form of the current preset; never fails.
     std::string GetPresetAsXml() const;
+    // Loads a preset (and filter list) from clipboard text; false when it holds none; ERegExError when
+    // a pasted pattern does not compile.
     bool LoadPresetFromText(const std::string& Xml);
 
     // --- CSV exchange ---
-    // Writes the texts to a CSV file and everything else to its ".bin" side file (or inline).
+    // Writes the texts to a CSV file and everything else to its ".bin" side file (or inline), each
+    // through a temporary file renamed over the target; EQuorixError when the target is the imported
+    // CSV, its side file, a scanned source or a side file of another CSV, or a text does not encode in
+    // the CSV's code page; std::system_error for I/O; EQuorixCancelled leaves no file behind.
     void SaveToCsv(const std::string& FileName);
     // Rebuilds the store from a CSV file and its side file, as if the files had been scanned with
     // the texts of the CSV. Append keeps the present store and adds the CSV's files to it.
-    // Throws EQuorixError on a CSV it refuses, EQuorixCancelled (store unchanged) when cancelled.
+    // Throws EQuorixError on a CSV it refuses (naming the file and what is wrong: encoding, delimiter,
+    // missing side file, cut rows), std::system_error for I/O; the store then holds what was read.
+    // EQuorixCancelled leaves the store unchanged.
     void LoadFromCsv(const std::string& FileName, bool Append);
     // LoadFromCsv's work on a store from NewStore(Append); the present store is not touched.
     void LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append);
