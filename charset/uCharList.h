@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/uSignal.h"
 #include "charset/uAlphabetList.h"
 #include "charset/uBlock.h"
 #include "charset/uBlockList.h"
@@ -14,7 +15,6 @@
 #include "charset/uCharData.h"
 #include "charset/uCharRange.h"
 #include "charset/uCharsSelection.h"
-#include "base/uSignal.h"
 
 // What changed in the character table; Changed carries a set of these bits.
 enum TQXCharListChange : uint8_t {

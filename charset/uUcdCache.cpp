@@ -5,10 +5,10 @@
 #include <exception>
 #include <filesystem>
 
-#include "charset/uUcdText.h"
-#include "config/uXml.h"
 #include "base/uPaths.h"
 #include "base/uVariant.h"
+#include "charset/uUcdText.h"
+#include "config/uXml.h"
 
 using namespace QXUcd;
 namespace fs = std::filesystem;

@@ -3,10 +3,10 @@
 #include <optional>
 #include <sstream>
 
+#include "base/uProgress.h"
 #include "charset/uHttp.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
-#include "base/uProgress.h"
 #include "strings/uStrings.h"
 
 namespace {

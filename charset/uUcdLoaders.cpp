@@ -6,11 +6,11 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/uAscii.h"
+#include "base/uUtf8.h"
 #include "charset/uCharList.h"
 #include "charset/uUcdText.h"
 #include "csv/uCsv.h"
-#include "base/uAscii.h"
-#include "base/uUtf8.h"
 
 using namespace QXUcd;
 

@@ -7,9 +7,9 @@
 #include <iostream>
 #include <system_error>
 
-#include "config/uXml.h"
 #include "cli/uCliArgs.h"
 #include "cli/uCliProgress.h"
+#include "config/uXml.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 

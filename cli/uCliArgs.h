@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "charset/uCharList.h"
 #include "base/uQuorixOptions.h"
+#include "charset/uCharList.h"
 
 // Bad usage: the message names the argument at fault.
 class EUsage : public std::runtime_error {

@@ -15,10 +15,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/uEncodingNames.h"
 #include "base/uEncoding.h"
 #include "base/uStream.h"
 #include "base/uUtf8.h"
+#include "config/uEncodingNames.h"
 #include "strings/uStrings.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "config/uComponent.h"
 #include "base/uVariant.h"
+#include "config/uComponent.h"
 
 // A document that is not well-formed XML, or lacks the declaration when saved. The message names
 // the file (when known) and the line and column (1-based; 0 when no position applies).

@@ -10,12 +10,12 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "csv/uCsvFormat.h"
-#include "csv/uEscSeq.h"
 #include "base/uAscii.h"
 #include "base/uEncoding.h"
 #include "base/uStream.h"
 #include "base/uUtf8.h"
+#include "csv/uCsvFormat.h"
+#include "csv/uEscSeq.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "csv/uCsv.h"
 #include "base/uEncoding.h"
 #include "base/uExceptions.h"
+#include "csv/uCsv.h"
 #include "strings/uStrings.h"
 
 namespace {

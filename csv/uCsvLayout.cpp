@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "csv/uCsv.h"
-#include "csv/uCsvRawCell.h"
 #include "base/uExceptions.h"
 #include "base/uVariant.h"
+#include "csv/uCsv.h"
+#include "csv/uCsvRawCell.h"
 #include "strings/uStrings.h"
 
 namespace {

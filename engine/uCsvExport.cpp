@@ -4,12 +4,12 @@
 #include <map>
 #include <memory>
 
-#include "engine/uCsvExportTargets.h"
+#include "base/uHex.h"
 #include "csv/uCsvFormat.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
-#include "base/uHex.h"
 #include "engine/uBinFileHeader.h"
+#include "engine/uCsvExportTargets.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 

@@ -10,12 +10,12 @@
 #include <memory>
 #include <set>
 
+#include "base/uHex.h"
 #include "csv/uCsv.h"
 #include "csv/uCsvDiagnosis.h"
 #include "csv/uCsvLayout.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
-#include "base/uHex.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 

@@ -9,15 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "charset/uCharList.h"
 #include "base/uEncoding.h"
 #include "base/uExceptions.h"
-#include "base/uQuorixOptions.h"
-#include "base/uQXString.h"
-#include "engine/uScanOptions.h"
 #include "base/uProgress.h"
+#include "base/uQXString.h"
+#include "base/uQuorixOptions.h"
 #include "base/uSignal.h"
 #include "base/uStream.h"
+#include "charset/uCharList.h"
+#include "engine/uScanOptions.h"
 #include "engine/uStore.h"
 #include "filters/uFilters.h"
 

@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "base/uEncoding.h"
+#include "base/uStream.h"
 #include "engine/uQuorix.h"
 #include "engine/uScanOptions.h"
 #include "engine/uStore.h"
-#include "base/uStream.h"
 
 class TQXScanner {
 public:

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "config/uXml.h"
 #include "base/uAscii.h"
 #include "base/uFileMask.h"
+#include "config/uXml.h"
 #include "strings/uStrings.h"
 
 const char* const FilterOptionXmlKeys[QXFilterValueCount] = {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "TestUtil.h"
-#include "charset/LocalHttpServer.h"
-#include "base/uProgress.h"
 #include "base/uExceptions.h"
+#include "base/uProgress.h"
+#include "charset/LocalHttpServer.h"
 
 using QXTest::TTempDir;
 

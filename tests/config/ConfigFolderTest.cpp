@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "TestUtil.h"
+#include "base/uPaths.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
-#include "base/uPaths.h"
 
 using namespace QXTest;
 namespace fs = std::filesystem;

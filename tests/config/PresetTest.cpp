@@ -8,8 +8,8 @@
 
 #include <pugixml.hpp>
 
-#include "engine/uPresets.h"
 #include "config/uXml.h"
+#include "engine/uPresets.h"
 #include "engine/uQuorix.h"
 #include "TestUtil.h"
 
