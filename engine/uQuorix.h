@@ -38,10 +38,11 @@ class TQXScanner;
 // Threads. The store (records, items, side files, padding) is read by the thread that owns it
 // (a window's UI thread); the operations below say what they touch:
 // - ScanPath, LoadFromCsv: read the options, the encoding, the character table and the filter
-//   list (the run-time filter and the filter run at the end write its work state); build a new store aside (ScanPathInto, LoadFromCsvInto on a store from NewStore) and
-//   swap it in at the end. While a worker builds, another thread may read the present store, but
-//   must change neither it nor the options, character table or filter list. SwapStore runs on
-//   the owning thread. An import also writes the layout options its side file's header carries
+//   list (the run-time filter and the filter run at the end write its work state); build a new
+//   store aside (ScanPathInto, LoadFromCsvInto on a store from NewStore) and swap it in at the
+//   end. While a worker builds, another thread may read the present store, but must change
+//   neither it nor the options, character table or filter list. SwapStore runs on the owning
+//   thread. An import also writes the layout options its side file's header carries
 //   (firing OnOptionsChange on its thread): the options are not to be read while it runs.
 // - SaveToBin, SaveToCsv: read the store; write files (and the pack's counters of this object).
 // - Filter: writes the marks of the store's items and the filter list's work state.
