@@ -16,6 +16,7 @@
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
 #include "base/uHex.h"
+#include "base/uPaths.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -359,8 +360,12 @@ void TQXCsvImport::OpenSideFile(const std::string& Dir) {
         FTmp = std::make_unique<TQXOutputFile>(L.TmpFileName(), TQXOutputFile::Append);
     } else {
         S.Clear(L.TmpFileName());
-        // The present store still reads the temporary file: the new one is staged beside it.
-        S.StagedTmpFile = L.TmpFileName() + ".next";
+        // The present store still reads the temporary file: the new one is staged beside it, made
+        // anew and private like the first (a name next to it could have been planted).
+        if (L.TmpFileName().empty()) throw std::system_error(ENOENT, std::generic_category(), L.TmpFileName());
+        std::string Staged;
+        ::close(CreateUniqueFile(L.TmpFileName() + ".", ".next", 0600, Staged));
+        S.StagedTmpFile = Staged;
         FTmp = std::make_unique<TQXOutputFile>(S.StagedTmpFile, TQXOutputFile::Direct);
     }
     FRunning.assign(S.BinFiles.size(), 0);
