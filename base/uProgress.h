@@ -34,6 +34,7 @@ private:
 // item; listeners see at most one call per batch of steps (and the rest before Text and Stop).
 class TQXProgress {
 public:
+    // Also from inside a listener: one removed is not called again, one added is called from the next event.
     void AddListener(IQXProgressListener* Listener);
     void RemoveListener(IQXProgressListener* Listener);
 
@@ -61,6 +62,9 @@ public:
     [[noreturn]] void Cancel(const char* Operation);
 
 private:
+    template <class TCall>
+    void Notify(TCall Call);
+
     std::vector<IQXProgressListener*> FListeners;
     int64_t FPending = 0;
     int64_t FPendingCalls = 0;
