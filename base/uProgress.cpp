@@ -14,9 +14,19 @@ void TQXProgress::RemoveListener(IQXProgressListener* Listener) {
     FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), Listener), FListeners.end());
 }
 
+// A listener may remove itself or another one while it is called: the round runs over the
+// listeners it began with, and skips one removed meanwhile.
+template <class TCall>
+void TQXProgress::Notify(TCall Call) {
+    if (FListeners.size() == 1) return Call(*FListeners.front());
+    const std::vector<IQXProgressListener*> Round = FListeners;
+    for (IQXProgressListener* Listener : Round)
+        if (std::find(FListeners.begin(), FListeners.end(), Listener) != FListeners.end()) Call(*Listener);
+}
+
 void TQXProgress::Start(int64_t Total) {
     FPending = FPendingCalls = 0;
-    for (IQXProgressListener* Listener : FListeners) Listener->Start(Total);
+    Notify([&](IQXProgressListener& Listener) { Listener.Start(Total); });
 }
 
 void TQXProgress::Flush() {
@@ -24,17 +34,17 @@ void TQXProgress::Flush() {
     const bool Any = FPendingCalls > 0;
     FPending = FPendingCalls = 0;
     if (!Any || Pending == 0) return;
-    for (IQXProgressListener* Listener : FListeners) Listener->Step(Pending);
+    Notify([&](IQXProgressListener& Listener) { Listener.Step(Pending); });
 }
 
 void TQXProgress::Text(const std::string& Text) {
     Flush();
-    for (IQXProgressListener* Listener : FListeners) Listener->Text(Text);
+    Notify([&](IQXProgressListener& Listener) { Listener.Text(Text); });
 }
 
 void TQXProgress::Stop(bool WUD, int64_t Count) {
     Flush();
-    for (IQXProgressListener* Listener : FListeners) Listener->Stop(WUD, Count);
+    Notify([&](IQXProgressListener& Listener) { Listener.Stop(WUD, Count); });
 }
 
 void TQXProgress::Cancel(const std::string& Message) {

@@ -34,6 +34,7 @@ private:
 // item; listeners see at most one call per batch of steps (and the rest before Text and Stop).
 class TQXProgress {
 public:
+    // Also from inside a listener: one removed is not called again, one added is called from the next event.
     void AddListener(IQXProgressListener* Listener);
     void RemoveListener(IQXProgressListener* Listener);
 
@@ -59,12 +60,23 @@ public:
     // Takes the request back and throws EQuorixCancelled with Message.
     [[noreturn]] void Cancel(const std::string& Message);
     [[noreturn]] void Cancel(const char* Operation);
+    // Operations (nested ones too) begin and end through TQXProgressScope. A request that came
+    // after the outermost operation's last check is dropped when it ends, so that it does not
+    // cancel the next operation; one made between operations stays for the next.
+    void EnterOperation() { ++FDepth; }
+    void LeaveOperation() {
+        if (FDepth > 0 && --FDepth == 0) FCancel.Reset();
+    }
 
 private:
+    template <class TCall>
+    void Notify(TCall Call);
+
     std::vector<IQXProgressListener*> FListeners;
     int64_t FPending = 0;
     int64_t FPendingCalls = 0;
     int64_t FBatch = 4096;
+    int FDepth = 0;
     TQXCancelFlag FCancel;
 };
 
@@ -73,8 +85,13 @@ class TQXProgressScope {
 public:
     template <class TCount>
     TQXProgressScope(TQXProgress& Progress, bool WUD, TCount Count)
-        : FProgress(Progress), FWUD(WUD), FCount(std::move(Count)) {}
-    ~TQXProgressScope() { FProgress.Stop(FWUD, FCount()); }
+        : FProgress(Progress), FWUD(WUD), FCount(std::move(Count)) {
+        FProgress.EnterOperation();
+    }
+    ~TQXProgressScope() {
+        FProgress.Stop(FWUD, FCount());
+        FProgress.LeaveOperation();
+    }
     TQXProgressScope(const TQXProgressScope&) = delete;
     TQXProgressScope& operator=(const TQXProgressScope&) = delete;
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "base/uHex.h"
+#include "base/uPaths.h"
 #include "csv/uCsv.h"
 #include "csv/uCsvDiagnosis.h"
 #include "csv/uCsvLayout.h"
@@ -64,6 +65,9 @@ public:
         : L(List), S(Store), FFileName(FileName), FAppend(Append),
           FTable(char32_t(List.Options().Int(qxoCsvDelim)), char32_t(List.Options().Int(qxoCsvQuote)), false) {}
     void Run();
+    // Whether the import got past reading the CSV itself: from there on a failed import has
+    // emptied the store; before, the store is left as it was.
+    bool Began() const { return FBegan; }
 
 private:
     const std::string& Cell(int Row, int Col) const {
@@ -165,6 +169,7 @@ private:
     TQXCsvRawCell FRaw;
     bool FEscSeq = false;
     int64_t FSteps = 0;
+    bool FBegan = false;
 };
 
 int TQXCsvImport::RegisterSideFile(const std::string& Name) {
@@ -352,6 +357,7 @@ std::string TQXCsvImport::LoadTable() {
 // Slot 0: the temporary file, rewritten by every import (continued when appending); slot 1 (or a
 // new one when appending): the CSV's own side file.
 void TQXCsvImport::OpenSideFile(const std::string& Dir) {
+    FBegan = true;
     // Appended files join the folder of the files already there, so that one pack writes them all.
     if (!FAppend || S.Records.empty()) S.ScanDir = Dir;
     if (FAppend) {
@@ -359,8 +365,12 @@ void TQXCsvImport::OpenSideFile(const std::string& Dir) {
         FTmp = std::make_unique<TQXOutputFile>(L.TmpFileName(), TQXOutputFile::Append);
     } else {
         S.Clear(L.TmpFileName());
-        // The present store still reads the temporary file: the new one is staged beside it.
-        S.StagedTmpFile = L.TmpFileName() + ".next";
+        // The present store still reads the temporary file: the new one is staged beside it, made
+        // anew and private like the first (a name next to it could have been planted).
+        if (L.TmpFileName().empty()) throw std::system_error(ENOENT, std::generic_category(), L.TmpFileName());
+        std::string Staged;
+        ::close(CreateUniqueFile(L.TmpFileName() + ".", ".next", 0600, Staged));
+        S.StagedTmpFile = Staged;
         FTmp = std::make_unique<TQXOutputFile>(S.StagedTmpFile, TQXOutputFile::Direct);
     }
     FRunning.assign(S.BinFiles.size(), 0);
@@ -577,14 +587,16 @@ void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
     // Ends after the swap: a listener of the end reads the new store.
     TQXProgressScope Stop(FProgress, false, [this] { return int64_t(Count()); });
     std::unique_ptr<TQXStore> Store = NewStore(Append);
+    bool Began = false;
     try {
-        LoadFromCsvWork(*Store, FileName, Append);
+        LoadFromCsvWork(*Store, FileName, Append, &Began);
     } catch (const EQuorixCancelled&) {
         throw;
     } catch (...) {
-        // As before a failed import takes the place of the store; an export must not replace
-        // the file it may still read from.
-        SwapStore(std::move(Store));
+        // As before a failed import takes the place of the store once it began to build it (a CSV
+        // refused before leaves the store); an export must not replace the file it may still read.
+        if (Began) SwapStore(std::move(Store));
+        else FStore->ImportedCsv = Store->ImportedCsv;
         throw;
     }
     SwapStore(std::move(Store));
@@ -595,13 +607,16 @@ void TQXList::LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool
     LoadFromCsvWork(Store, FileName, Append);
 }
 
-void TQXList::LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append) {
+void TQXList::LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append, bool* Began) {
     FProgress.CheckCancel(QXStrings::SOpCsvImport);
+    TQXCsvImport Import(*this, Store, FileName, Append);
     try {
-        TQXCsvImport(*this, Store, FileName, Append).Run();
+        Import.Run();
+        if (Began) *Began = true;
     } catch (const EQuorixCancelled&) {
         throw;
     } catch (...) {
+        if (Began) *Began = Import.Began();
         Store.ImportedCsv = fs::absolute(FileName).lexically_normal().string();
         throw;
     }

@@ -272,7 +272,8 @@ private:
     const TQXScanOptions& ScanOptions();
     TQXScanner& Scanner();
     void ScanPathWork(TQXStore& Store, const std::string& Path);
-    void LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append);
+    // Began (when given) tells whether the import got past reading the CSV, also when it failed.
+    void LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append, bool* Began = nullptr);
     void SaveToBinCheck(const std::filesystem::path& Output) const;
     void SaveToBinWrite(const std::filesystem::path& Output);
     // The events as one listener of the progress.

@@ -330,3 +330,26 @@ TEST(ImportSafety, UsualMistakesGetMessagesNamingTheFile) {
         for (const std::string& Part : M.Said) EXPECT_NE(Message.find(Part), std::string::npos) << Message;
     }
 }
+
+// A CSV refused before any of it is read (missing, another encoding or delimiter) leaves the
+// scanned store as it was; only the name of the CSV is noted, as for every failed import.
+TEST(ImportSafety, CsvRefusedBeforeReadingLeavesTheStore) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("A1 A1 A1 A1"), StringField("One"), StringField("Two")}));
+    WriteFile(Dir / "utf8.csv", TBytes{0xEF, 0xBB, 0xBF, 'a', '\t', 'b', '\r', '\n'});
+    auto List = NewList(Dir);
+    List->ScanPath(Dir / "in/", false);
+    ASSERT_EQ(List->GetTextCount(false), 2);
+    for (const std::string& Csv : {Dir / "missing.csv", Dir / "utf8.csv"}) {
+        SCOPED_TRACE(Csv);
+        for (bool Append : {false, true}) {
+            EXPECT_ANY_THROW(List->LoadFromCsv(Csv, Append));
+            ASSERT_EQ(List->Count(), 1);
+            EXPECT_EQ(List->GetTextData(0, 1).Value, "Two");
+            EXPECT_EQ(List->ScanDir(), (Dir.Path() / "in").string());
+            EXPECT_EQ(List->ImportedCsvFileName(), Csv);
+        }
+    }
+    List->SaveToBin(Dir / "out");
+    EXPECT_EQ(ReadFile(Dir / "out/a.dat"), ReadFile(Dir / "in/a.dat"));
+}

@@ -200,3 +200,28 @@ TEST_F(Cancel, FilterLeavesTheMarksAsTheyWere) {
 }
 
 } // namespace
+
+// A request that arrives after an operation's last check (here: while it reports its end) must not
+// cancel the next operation; one made between two operations cancels the next.
+TEST_F(Cancel, LateRequestDoesNotCancelTheNextOperation) {
+    struct TCancelOnStop : IQXProgressListener {
+        explicit TCancelOnStop(TQXList& AList) : List(AList) { List.Progress().AddListener(this); }
+        ~TCancelOnStop() override { List.Progress().RemoveListener(this); }
+        void Start(int64_t) override {}
+        void Step(int64_t) override {}
+        void Text(const std::string&) override {}
+        void Stop(bool, int64_t) override { List.CancelFlag().Set(); }
+        TQXList& List;
+    };
+    {
+        TCancelOnStop Late(*List);
+        ASSERT_NO_THROW(List->ScanPath(Dir / "more/", false));
+    }
+    EXPECT_FALSE(List->CancelFlag().IsSet());
+    ASSERT_NO_THROW(List->ScanPath(Dir / "in/", false));
+    EXPECT_EQ(List->Count(), 3);
+
+    List->CancelFlag().Set();
+    EXPECT_THROW(List->ScanPath(Dir / "more/", false), EQuorixCancelled);
+    EXPECT_EQ(List->Count(), 3) << "the store stays";
+}

@@ -270,4 +270,45 @@ TEST(StoreNotifications, OncePerReplacingCall) {
     EXPECT_EQ(Second, 5);
 }
 
+
+// ---- the progress ----
+
+// A progress window closes (and stops listening) when told of the end, or drops another listener.
+TEST(ProgressNotifications, ListenersMayLeaveWhileBeingCalled) {
+    struct TLog : IQXProgressListener {
+        TLog(TQXProgress& AProgress, std::string AName, std::string& AOut) : Progress(AProgress), Name(std::move(AName)), Out(AOut) {}
+        void Start(int64_t) override { Out += Name + "s "; }
+        void Step(int64_t) override { Out += Name + "p "; }
+        void Text(const std::string&) override {
+            Out += Name + "t ";
+            if (OnText) Progress.RemoveListener(OnText);
+        }
+        void Stop(bool, int64_t) override {
+            Out += Name + "e ";
+            if (LeaveAtStop) Progress.RemoveListener(this);
+        }
+        TQXProgress& Progress;
+        std::string Name;
+        std::string& Out;
+        IQXProgressListener* OnText = nullptr; // removed when a text is told
+        bool LeaveAtStop = false;
+    };
+    TQXProgress Progress;
+    Progress.SetBatch(1);
+    std::string Out;
+    TLog A(Progress, "a", Out), B(Progress, "b", Out), C(Progress, "c", Out);
+    A.LeaveAtStop = true;
+    B.OnText = &C;
+    for (TLog* L : {&A, &B, &C}) Progress.AddListener(L);
+    Progress.Start(2);
+    Progress.Step(1);
+    Progress.Stop(false, 1);
+    EXPECT_EQ(Out, "as bs cs ap bp cp ae be ce ");
+    Out.clear();
+    Progress.Start(2);
+    Progress.Text("x");
+    Progress.Stop(false, 1);
+    EXPECT_EQ(Out, "bs cs bt be ") << "a left at the first end, c was dropped before its turn";
+}
+
 } // namespace

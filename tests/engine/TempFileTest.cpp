@@ -112,3 +112,41 @@ TEST(TempFile, FilesPlantedUnderTheOldNamesAreLeftAlone) {
         EXPECT_EQ(Left.size(), 2u) << "only the planted files remain beside the targets";
     }
 }
+
+// A non-appending import writes its new temporary file beside the one the store reads, then
+// swaps them: that file, too, is made anew and private, whatever lies under a name next to it.
+TEST(TempFile, ImportStagesItsNewTemporaryFilePrivately) {
+    for (bool PlantFifo : {true, false}) {
+        SCOPED_TRACE(PlantFifo ? "fifo" : "file");
+        TTempDir Dir;
+        TTempFolder Temp(Dir / "tmp");
+        fs::create_directories(Dir / "tmp");
+        TBytes Data = Hex("05 00 00 00");
+        Append(Data, "Hello");
+        Append(Data, Hex("00 00 00 AA BB"));
+        WriteFile(Dir / "in/a.dat", Data);
+        auto List = NewList(Dir);
+        List->Options().SetValue(qxoCsvEncod, 65001);
+        List->Options().SetValue(qxoCsvExtBin, false); // inline: the import writes the raw bytes to its temporary file
+        List->ScanPath(Dir / "in/", false);
+        List->SaveToCsv(Dir / "t.csv");
+
+        const std::string Planted = List->TmpFileName() + ".next";
+        const TBytes PlantedBytes = Hex("50 4C 41 4E 54");
+        if (PlantFifo) ASSERT_EQ(::mkfifo(Planted.c_str(), 0666), 0);
+        else WriteFile(Planted, PlantedBytes);
+
+        List->LoadFromCsv(Dir / "t.csv", false);
+        List->SaveToBin(Dir / "out");
+        EXPECT_EQ(ReadFile(Dir / "out/a.dat"), Data);
+        struct stat Info;
+        ASSERT_EQ(::lstat(List->TmpFileName().c_str(), &Info), 0);
+        EXPECT_TRUE(S_ISREG(Info.st_mode));
+        EXPECT_EQ(Info.st_mode & 0777, 0600u) << "the swapped-in file is as private as the first";
+        if (PlantFifo) EXPECT_TRUE(IsFifo(Planted));
+        else EXPECT_EQ(ReadFile(Planted), PlantedBytes);
+        size_t Files = 0;
+        for (const auto& Entry : fs::directory_iterator(Dir / "tmp")) Files += Entry.path() != fs::path(Planted);
+        EXPECT_EQ(Files, 1u) << "no staging file left beside the temporary file";
+    }
+}
