@@ -10,6 +10,7 @@
 #include <random>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/uQuorix.h"
@@ -60,6 +61,18 @@ inline TBytes Hex(const std::string& Text) {
         i += 2;
     }
     return Bytes;
+}
+
+// Bytes as "48 65 " for failure messages: a mismatch in bytes reads better than in text.
+inline std::string HexDump(std::string_view Bytes) {
+    static const char Digits[] = "0123456789ABCDEF";
+    std::string Out;
+    for (unsigned char C : Bytes) {
+        Out += Digits[C >> 4];
+        Out += Digits[C & 15];
+        Out += ' ';
+    }
+    return Out;
 }
 
 // Appends by resize and copy: GCC 12 warns falsely about inserting ranges at -O3.

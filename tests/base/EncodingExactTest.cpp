@@ -18,17 +18,6 @@ using CodePoints = TQXCodePoints;
 
 const uint8_t* U8(const std::string& S) { return reinterpret_cast<const uint8_t*>(S.data()); }
 
-std::string Hex(std::string_view S) {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string Out;
-    for (unsigned char C : S) {
-        Out += Digits[C >> 4];
-        Out += Digits[C & 15];
-        Out += ' ';
-    }
-    return Out;
-}
-
 // Decodes exactly and, where the encoding asks for it, checks the re-encoding, as the scan does.
 bool TakesAsText(const TQXEncoding& Enc, const std::string& Raw, CodePoints& Cp) {
     if (!Enc.DecodeExact(U8(Raw), Raw.size(), Cp)) return false;
@@ -66,14 +55,14 @@ TEST(EncodingExact, RefusesWhatCannotComeBack) {
         {1201, std::string("\xDC\x00\xD8\x00", 4), false},   // a reversed pair
     };
     for (const Case& C : Cases) {
-        SCOPED_TRACE(std::to_string(C.CodePage) + ": " + Hex(C.Raw));
+        SCOPED_TRACE(std::to_string(C.CodePage) + ": " + QXTest::HexDump(C.Raw));
         auto Enc = TQXEncoding::ForCodePage(C.CodePage);
         CodePoints Cp;
         EXPECT_EQ(TakesAsText(*Enc, C.Raw, Cp), C.Text);
         if (C.Text) {
             std::string Back;
             Enc->Encode(TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size()), Back);
-            EXPECT_EQ(Hex(Back), Hex(C.Raw));
+            EXPECT_EQ(QXTest::HexDump(Back), QXTest::HexDump(C.Raw));
         }
     }
 }
@@ -103,7 +92,7 @@ TEST(EncodingExact, ShiftJisSingleBytesAsWindowsHasThem) {
         EXPECT_EQ(Exact, CodePoints{Cp});
         std::string Back;
         Enc->Encode(TQXEncoding::CodePointsToUtf8(&Cp, 1), Back);
-        EXPECT_EQ(Hex(Back), Hex(Raw));
+        EXPECT_EQ(QXTest::HexDump(Back), QXTest::HexDump(Raw));
     }
     // Inside a text, between double-byte characters.
     const std::string Raw = "\x82\xA0\x80\x1A\xFF\x82\xA2\x7F";
@@ -137,10 +126,10 @@ TEST_P(EncodingEveryPage, AcceptedRandomBytesEncodeBack) {
         ++Accepted;
         std::string Back;
         Enc->Encode(TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size()), Back);
-        ASSERT_EQ(Hex(Back), Hex(Raw)) << "accepted and written differently";
+        ASSERT_EQ(QXTest::HexDump(Back), QXTest::HexDump(Raw)) << "accepted and written differently";
         for (uint32_t C : Cp)
             ASSERT_FALSE((C == 0xFFFD && !WritesReplacement) || (C >= 0xD800 && C <= 0xDFFF) || C > 0x10FFFF)
-                << "invalid U+" << std::hex << C << " in " << Hex(Raw);
+                << "invalid U+" << std::hex << C << " in " << QXTest::HexDump(Raw);
     }
     EXPECT_GT(Accepted, 100) << "too few texts to judge the page";
 }

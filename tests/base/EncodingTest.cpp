@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestUtil.h"
+
 // Readable parameter names in test output.
 void PrintTo(const TQXCodePageInfo& Info, std::ostream* Os) {
     *Os << Info.DisplayName;
@@ -24,21 +26,10 @@ std::string Encode(const TQXEncoding& Enc, std::string_view Text) {
     return Out;
 }
 
-std::string Hex(std::string_view S) {
-    static const char Digits[] = "0123456789ABCDEF";
-    std::string Out;
-    for (unsigned char C : S) {
-        Out += Digits[C >> 4];
-        Out += Digits[C & 15];
-        Out += ' ';
-    }
-    return Out;
-}
-
 // Decodes bytes to a UTF-8 Value the way the scan does; fails the test on a decoding error.
 std::string DecodeToUtf8(const TQXEncoding& Enc, std::string_view Raw) {
     CodePoints Cp;
-    EXPECT_TRUE(Enc.Decode(reinterpret_cast<const uint8_t*>(Raw.data()), Raw.size(), Cp)) << Hex(Raw);
+    EXPECT_TRUE(Enc.Decode(reinterpret_cast<const uint8_t*>(Raw.data()), Raw.size(), Cp)) << QXTest::HexDump(Raw);
     return TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size());
 }
 
@@ -177,8 +168,8 @@ TEST(EncodingUtf8, AcceptsEveryBoundaryAndReproducesTheBytes) {
     };
     CodePoints Cp;
     for (const auto& [Raw, Expected] : Cases) {
-        ASSERT_TRUE(Enc->Decode(reinterpret_cast<const uint8_t*>(Raw.data()), Raw.size(), Cp)) << Hex(Raw);
-        EXPECT_EQ(Cp, Expected) << Hex(Raw);
+        ASSERT_TRUE(Enc->Decode(reinterpret_cast<const uint8_t*>(Raw.data()), Raw.size(), Cp)) << QXTest::HexDump(Raw);
+        EXPECT_EQ(Cp, Expected) << QXTest::HexDump(Raw);
         const std::string Value = TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size());
         EXPECT_EQ(Value, Raw);
         EXPECT_EQ(Encode(*Enc, Value), Raw);
@@ -270,7 +261,7 @@ TEST(EncodingUtf16, PairsCombineAndLoneSurrogatesSurviveTheRoundTrip) {
         const std::string Value = TQXEncoding::CodePointsToUtf8(Cp.data(), Cp.size());
         EXPECT_NE(Value.find("\xED\xB0\x80"), std::string::npos) << "lone U+DC00 as 3 bytes";
         EXPECT_EQ(TQXEncoding::Utf16Length(Value), Units.size());
-        EXPECT_EQ(Hex(Encode(*Enc, Value)), Hex(Raw));
+        EXPECT_EQ(QXTest::HexDump(Encode(*Enc, Value)), QXTest::HexDump(Raw));
     }
 }
 
@@ -301,8 +292,8 @@ TEST(EncodingUtf16, LengthCountsUnitsOnUtf8) {
     };
     auto Utf16 = TQXEncoding::ForCodePage(1200);
     for (const auto& [Text, Units] : Cases) {
-        EXPECT_EQ(TQXEncoding::Utf16Length(Text), Units) << Hex(Text);
-        EXPECT_EQ(Encode(*Utf16, Text).size(), 2 * Units) << Hex(Text);
+        EXPECT_EQ(TQXEncoding::Utf16Length(Text), Units) << QXTest::HexDump(Text);
+        EXPECT_EQ(Encode(*Utf16, Text).size(), 2 * Units) << QXTest::HexDump(Text);
     }
 }
 
@@ -337,8 +328,8 @@ TEST(EncodingCodePage, KnownCharactersBothWays) {
     for (const auto& C : Cases) {
         SCOPED_TRACE(C.CodePage);
         auto Enc = TQXEncoding::ForCodePage(C.CodePage);
-        EXPECT_EQ(Hex(DecodeToUtf8(*Enc, C.Raw)), Hex(C.Text));
-        EXPECT_EQ(Hex(Encode(*Enc, C.Text)), Hex(C.Raw));
+        EXPECT_EQ(QXTest::HexDump(DecodeToUtf8(*Enc, C.Raw)), QXTest::HexDump(C.Text));
+        EXPECT_EQ(QXTest::HexDump(Encode(*Enc, C.Text)), QXTest::HexDump(C.Raw));
     }
 }
 

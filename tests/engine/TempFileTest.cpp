@@ -72,6 +72,30 @@ TEST(TempFile, StoreMakesItsOwnPrivateFileAndRemovesIt) {
     EXPECT_FALSE(fs::exists(Second));
 }
 
+namespace {
+
+// A data file with one text between raw bytes; returns its bytes.
+TBytes OneTextFile(const std::string& Name) {
+    TBytes Data = Hex("05 00 00 00");
+    Append(Data, "Hello");
+    Append(Data, Hex("00 00 00 AA BB"));
+    WriteFile(Name, Data);
+    return Data;
+}
+
+// Dir/in scanned and exported to Dir/t.csv with the raw bytes inline, so that an import writes
+// them to its temporary file.
+std::unique_ptr<TQXList> ExportedInline(const TTempDir& Dir) {
+    auto List = NewList(Dir);
+    List->Options().SetValue(qxoCsvEncod, 65001);
+    List->Options().SetValue(qxoCsvExtBin, false);
+    List->ScanPath(Dir / "in/", false);
+    List->SaveToCsv(Dir / "t.csv");
+    return List;
+}
+
+} // namespace
+
 TEST(TempFile, FilesPlantedUnderTheOldNamesAreLeftAlone) {
     for (bool PlantFifo : {true, false}) {
         SCOPED_TRACE(PlantFifo ? "fifo" : "file");
@@ -87,15 +111,8 @@ TEST(TempFile, FilesPlantedUnderTheOldNamesAreLeftAlone) {
             else WriteFile(Name, Planted);
         }
 
-        TBytes Data = Hex("05 00 00 00");
-        Append(Data, "Hello");
-        Append(Data, Hex("00 00 00 AA BB"));
-        WriteFile(Dir / "in/a.dat", Data);
-        auto List = NewList(Dir);
-        List->Options().SetValue(qxoCsvEncod, 65001);
-        List->Options().SetValue(qxoCsvExtBin, false); // inline: the import writes the raw bytes to its temporary file
-        List->ScanPath(Dir / "in/", false);
-        List->SaveToCsv(Dir / "t.csv");
+        const TBytes Data = OneTextFile(Dir / "in/a.dat");
+        auto List = ExportedInline(Dir);
         List->LoadFromCsv(Dir / "t.csv", false);
         List->SaveToBin(Dir / "out");
         EXPECT_EQ(ReadFile(Dir / "out/a.dat"), Data);
@@ -121,15 +138,8 @@ TEST(TempFile, ImportStagesItsNewTemporaryFilePrivately) {
         TTempDir Dir;
         TTempFolder Temp(Dir / "tmp");
         fs::create_directories(Dir / "tmp");
-        TBytes Data = Hex("05 00 00 00");
-        Append(Data, "Hello");
-        Append(Data, Hex("00 00 00 AA BB"));
-        WriteFile(Dir / "in/a.dat", Data);
-        auto List = NewList(Dir);
-        List->Options().SetValue(qxoCsvEncod, 65001);
-        List->Options().SetValue(qxoCsvExtBin, false); // inline: the import writes the raw bytes to its temporary file
-        List->ScanPath(Dir / "in/", false);
-        List->SaveToCsv(Dir / "t.csv");
+        const TBytes Data = OneTextFile(Dir / "in/a.dat");
+        auto List = ExportedInline(Dir);
 
         const std::string Planted = List->TmpFileName() + ".next";
         const TBytes PlantedBytes = Hex("50 4C 41 4E 54");
