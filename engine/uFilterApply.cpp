@@ -4,21 +4,18 @@
 
 void TQXList::FilterStore(TQXStore& Store, bool OnlyNeigbor) {
     TQXTextList& Texts = Store.Texts;
-    // A cancelled run leaves the marks as they were.
-    std::vector<std::pair<const TQXFilterData*, bool>> Before(Texts.Count());
-    for (size_t i = 0; i < Texts.Count(); ++i) Before[i] = {Texts[i].Filter, Texts[i].Filtered};
-    auto Restore = [&] {
-        for (size_t i = 0; i < Texts.Count(); ++i) Texts[i].SetFiltered(Before[i].second, Before[i].first);
-    };
     const char* Operation = QXStrings::SOpFilter;
-    if (FProgress.CancelRequested()) {
-        Restore();
-        FProgress.CheckCancel(Operation);
-    }
-
-    for (size_t i = 0; i < Texts.Count(); ++i) Texts[i].SetFiltered(false, nullptr);
+    FProgress.CheckCancel(Operation); // nothing is changed yet
     bool AnyChecked = false;
     for (int f = 0; f < FFilterList.Count() && !AnyChecked; ++f) AnyChecked = FFilterList[f].Checked();
+
+    // A cancelled run leaves the marks as they were; a run without filters cannot be cancelled.
+    std::vector<std::pair<const TQXFilterData*, bool>> Before(AnyChecked ? Texts.Count() : 0);
+    for (size_t i = 0; i < Before.size(); ++i) Before[i] = {Texts[i].Filter, Texts[i].Filtered};
+    auto Restore = [&] {
+        for (size_t i = 0; i < Before.size(); ++i) Texts[i].SetFiltered(Before[i].second, Before[i].first);
+    };
+    for (size_t i = 0; i < Texts.Count(); ++i) Texts[i].SetFiltered(false, nullptr);
     if (!AnyChecked) return;
 
     FProgress.Start(TextCount(Store, true));
