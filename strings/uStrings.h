@@ -129,4 +129,19 @@ inline constexpr const char* SOpFilter = "Filter";
 inline constexpr const char* SOpUcdDownload = "Unicode data download";
 inline constexpr const char* SCliInterrupted = "interrupted";
 
+// ---- The window: frames, tree controls, questions ----
+inline constexpr const char* SXmlError = "Xml: %s";
+inline constexpr const char* SSearchCompleted = "Search completed.";
+inline constexpr const char* SNoMatchesFound = "No matches found.";
+inline constexpr const char* SExpertModeWarning =
+    "This mode is intended for advanced users. Do not change the opened options if you are not confident in your actions.";
+inline constexpr const char* SWorkInProgress = "Work In Progress";
+inline constexpr const char* SSaveInPreset = "Save in Preset";
+inline constexpr const char* SStringsInFile = "Strings in file: %s";
+inline constexpr const char* SDeleteFilter = "Do you wish to delete this filter?";
+inline constexpr const char* SClearFilterList = "Do you wish to clear filter list?";
+inline constexpr const char* SUnknownEncoding = "\"%s\" is not an encoding this program knows: type a code page number or choose one from the list.";
+inline constexpr const char* SByteBudget = "%s of %s bytes";
+inline constexpr const char* SByteBudgetOver = "%s of %s bytes: too long for its length field";
+
 } // namespace QXStrings

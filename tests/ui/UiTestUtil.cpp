@@ -1,0 +1,29 @@
+#include "UiTestUtil.h"
+
+#include <QDir>
+#include <QWidget>
+
+#include "engine/uQuorix.h"
+
+bool TQXScriptedDialogs::Ask(QWidget*, const QString& Text) {
+    Shown << "Ask: " + Text;
+    if (Answers.empty()) {
+        Unexpected = true;
+        return false;
+    }
+    bool Yes = Answers.front();
+    Answers.pop_front();
+    return Yes;
+}
+
+std::string SamplesDir() { return QUORIX_SAMPLES; }
+
+void ScanSamples(TQXList& List) { List.ScanPath(SamplesDir(), false); }
+
+QString GrabToPng(QWidget& Widget, const QString& Name) {
+    QString Dir = qEnvironmentVariable("QUORIX_GRAB_DIR", QDir::tempPath());
+    QDir().mkpath(Dir);
+    QString Path = Dir + "/" + Name + ".png";
+    Widget.grab().save(Path);
+    return Path;
+}

@@ -1,0 +1,28 @@
+#include "ui/fBaseFrame.h"
+
+#include <QPalette>
+
+#include "config/uXml.h"
+#include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+#include "ui/uDialogs.h"
+
+TQXBaseFrame::TQXBaseFrame(QWidget* AOwner, TQXList* ADataList) : QWidget(AOwner), FDataList(ADataList) {
+    resize(451, 305);
+    if (FDataList) return;
+    FOwnedList = std::make_unique<TQXList>();
+    FDataList = FOwnedList.get();
+    try {
+        FDataList->LoadData();
+    } catch (const EXmlError& E) {
+        ShowXmlError(E);
+    }
+    QColor Window = palette().color(QPalette::Base);
+    FDataList->CharList().SetDefaultColor(Window.red() | Window.green() << 8 | Window.blue() << 16);
+}
+
+TQXBaseFrame::~TQXBaseFrame() = default;
+
+void TQXBaseFrame::ShowXmlError(const std::exception& Error) {
+    QXDialogs().Error(this, QXStr(QXStrings::Format(QXStrings::SXmlError, {Error.what()})));
+}

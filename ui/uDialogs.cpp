@@ -1,0 +1,30 @@
+#include "ui/uDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+
+class TQXMessageBoxes final : public IQXDialogs {
+public:
+    void Information(QWidget* Parent, const QString& Text) override {
+        QMessageBox::information(Parent, Title(), Text);
+    }
+    void Warning(QWidget* Parent, const QString& Text) override { QMessageBox::warning(Parent, Title(), Text); }
+    void Error(QWidget* Parent, const QString& Text) override { QMessageBox::critical(Parent, Title(), Text); }
+    bool Ask(QWidget* Parent, const QString& Text) override {
+        return QMessageBox::question(Parent, Title(), Text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+
+private:
+    static QString Title() { return QApplication::applicationName(); }
+};
+
+TQXMessageBoxes MessageBoxes;
+IQXDialogs* Current = &MessageBoxes;
+
+} // namespace
+
+IQXDialogs& QXDialogs() { return *Current; }
+
+void SetQXDialogs(IQXDialogs* Dialogs) { Current = Dialogs ? Dialogs : &MessageBoxes; }

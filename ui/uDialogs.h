@@ -1,0 +1,21 @@
+#pragma once
+// Every message box and question of the window goes through one interface, so that tests can
+// answer them without running a modal loop.
+#include <QString>
+
+class QWidget;
+
+class IQXDialogs {
+public:
+    virtual ~IQXDialogs() = default;
+    virtual void Information(QWidget* Parent, const QString& Text) = 0;
+    virtual void Warning(QWidget* Parent, const QString& Text) = 0;
+    virtual void Error(QWidget* Parent, const QString& Text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool Ask(QWidget* Parent, const QString& Text) = 0;
+};
+
+// The dialogs in force: message boxes unless a test put its own in place.
+IQXDialogs& QXDialogs();
+// Replaces the dialogs (nullptr: back to message boxes); the caller keeps ownership.
+void SetQXDialogs(IQXDialogs* Dialogs);
