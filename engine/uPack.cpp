@@ -92,6 +92,28 @@ void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXT
     Dest.append(size_t(Item.TrailNull) * size_t(O.S), '\0');
 }
 
+TQXList::TQXTextBudget TQXList::TextBudget(std::string_view Value) const {
+    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
+    TQXTextBudget Budget;
+    Budget.Limit = FieldLimit(O.S);
+    Budget.InChars = O.InChars;
+    if (O.InChars) {
+        Budget.Length = TQXEncoding::Utf16Length(Value) + (O.WithNull ? 1 : 0);
+    } else {
+        std::string Encoded;
+        FEncoding->Encode(Value, Encoded);
+        Budget.Length = Encoded.size();
+    }
+    return Budget;
+}
+
+bool TQXList::TextFits(std::string_view Value) const {
+    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
+    // No encoding makes a text more than four times its UTF-8 size.
+    if (uint64_t(Value.size()) * 4 + 1 <= FieldLimit(O.S)) return true;
+    return TextBudget(Value).Fits();
+}
+
 void TQXList::WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item) {
     if (Item.Length > 0) {
         if (!Source) throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "raw chunk");

@@ -194,6 +194,17 @@ public:
     void WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXText* PaddingOf = nullptr) const;
     // Appends one length-sized field (a length or an array count) in the configured byte order.
     void WriteField(std::string& Dest, uint64_t Value) const;
+    // What the length field would hold for Value when packed with the present options (bytes, or
+    // UTF-16 units when lengths count characters), and the most the field can hold.
+    struct TQXTextBudget {
+        uint64_t Length = 0;
+        uint64_t Limit = 0;
+        bool InChars = false;
+        bool Fits() const { return Length <= Limit; }
+    };
+    TQXTextBudget TextBudget(std::string_view Value) const;
+    // TextBudget(Value).Fits(), without encoding where no encoding could make Value too long.
+    bool TextFits(std::string_view Value) const;
 
     // --- Filtering ---
     // Recomputes every filter mark; OnlyNeigbor applies only neighbour filters. A regular-expression

@@ -127,6 +127,33 @@ TEST_F(PackFiles, TooLongTextIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(Dir / "out")) << "nothing written, not even the first file";
 }
 
+// The budget an editor shows is the length the pack writes and the limit it checks.
+TEST(TextBudget, LengthAndLimitFollowTheLayout) {
+    TQXList List;
+    struct Case {
+        int LenSize, CodePage;
+        bool InChars, WithNull;
+        std::string Text;
+        uint64_t Length, Limit;
+    } Cases[] = {
+        {1, 65001, false, false, std::string(255, 'x'), 255, 255},
+        {1, 65001, false, false, std::string(256, 'x'), 256, 255},
+        {1, 65001, false, false, "\xC3\xA9", 2, 255},          // UTF-8 bytes
+        {2, 1200, false, false, std::string(40000, 'x'), 80000, 65535}, // UTF-16: two bytes a unit
+        {2, 65001, true, true, "a\xF0\x9F\x98\x80", 4, 65535}, // units of UTF-16 plus the null
+    };
+    for (const Case& C : Cases) {
+        List.Options().SetValue(qxoStrLenSize, C.LenSize);
+        List.Options().SetValue(qxoEncoding, C.CodePage);
+        List.Options().SetValue(qxoStrLenInChars, C.InChars);
+        List.Options().SetValue(qxoStrLenWithNull, C.WithNull);
+        auto Budget = List.TextBudget(C.Text);
+        EXPECT_EQ(Budget.Length, C.Length) << C.LenSize << " " << C.CodePage;
+        EXPECT_EQ(Budget.Limit, C.Limit) << C.LenSize;
+        EXPECT_EQ(List.TextFits(C.Text), C.Length <= C.Limit) << C.Length;
+    }
+}
+
 TEST_F(PackFiles, OutputFolderHoldingASourceIsRefused) {
     for (std::string Out : {Dir / "in", Dir / "in/", Dir.Path().string(), Dir / "in/../in/sub/.."}) {
         EXPECT_THROW(List->SaveToBin(Out), EQuorixError) << Out;
