@@ -66,10 +66,19 @@ void TBasicEditLink::RequestEndEdit() { emit EndEditRequested(FEdit); }
 
 namespace {
 QString YesNo(bool Value) { return QString::fromUtf8(Value ? QXStrings::SYes : QXStrings::SNo); }
+
+// A check box that toggles on a click anywhere in the cell, not only on its mark and caption.
+class TQXCellCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& Pos) const override { return rect().contains(Pos); }
+};
 } // namespace
 
 QWidget* TCheckBoxEditLink::CreateEdit(QWidget* Parent) {
-    auto* Box = new QCheckBox(YesNo(false), Parent);
+    auto* Box = new TQXCellCheckBox(YesNo(false), Parent);
     // The cell's own text must not show through around the box.
     Box->setAutoFillBackground(true);
     connect(Box, &QCheckBox::toggled, Box, [Box](bool Checked) { Box->setText(YesNo(Checked)); });

@@ -1,5 +1,7 @@
 // In-place editors made by the edit-link delegate: when they store, what they hold, how they step.
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -124,6 +126,134 @@ private slots:
         QCOMPARE(Edit->geometry().right(), Cell.right());
         QVERIFY(Edit->geometry().left() >= Cell.left());
         GrabToPng(Tree.View, "EditLinkText");
+    }
+
+    void CheckBoxCaptionFollowsItsState() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.Model.setData(Tree.Cell(0), "No");
+        Tree.MakeLink = [] { return new TCheckBoxEditLink; };
+        auto* Box = Tree.Open<QCheckBox>(0);
+        QVERIFY(Box);
+        QVERIFY(!Box->isChecked());
+        QCOMPARE(Box->text(), QString("No"));
+        QTest::mouseClick(Box, Qt::LeftButton);
+        QCOMPARE(Box->text(), QString("Yes"));
+        GrabToPng(Tree.View, "EditLinkCheckBox");
+        QTest::keyClick(Box, Qt::Key_Return);
+        QCOMPARE(Tree.Model.data(Tree.Cell(0)).toBool(), true);
+        Tree.Model.setData(Tree.Cell(1), "Yes");
+        QVERIFY(Tree.Open<QCheckBox>(1)->isChecked());
+    }
+
+    void PowerOfTwoSteps_data() {
+        QTest::addColumn<int>("From");
+        QTest::addColumn<int>("Up");
+        QTest::addColumn<int>("Down");
+        // Minimum 2, maximum 8: both directions wrap; values between powers go to the next power.
+        QTest::newRow("2") << 2 << 4 << 8;
+        QTest::newRow("3") << 3 << 4 << 2;
+        QTest::newRow("4") << 4 << 8 << 2;
+        QTest::newRow("8") << 8 << 2 << 4;
+    }
+    void PowerOfTwoSteps() {
+        QFETCH(int, From);
+        QFETCH(int, Up);
+        QFETCH(int, Down);
+        QCOMPARE(TSpinEditLink::PowerStepUp(From, 2, 8), Up);
+        QCOMPARE(TSpinEditLink::PowerStepDown(From, 2, 8), Down);
+    }
+
+    void SpinKeysStepByPowersOrByIncrement() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.Model.setData(Tree.Cell(0), 3);
+        Tree.MakeLink = [] { return new TSpinEditLink(2, 8, 1, 2); };
+        auto* Spin = Tree.Open<QSpinBox>(0);
+        QVERIFY(Spin);
+        QCOMPARE(Spin->value(), 3);
+        QList<int> Walk;
+        for (int Step = 0; Step < 4; ++Step) {
+            QTest::keyClick(Spin, Qt::Key_Up);
+            Walk << Spin->value();
+        }
+        QCOMPARE(Walk, QList<int>({4, 8, 2, 4}));
+        QTest::keyClick(Spin, Qt::Key_Down);
+        QTest::keyClick(Spin, Qt::Key_Down);
+        QCOMPARE(Spin->value(), 8);
+        GrabToPng(Tree.View, "EditLinkSpin");
+        // Read-only: the steps only beep.
+        Spin->setReadOnly(true);
+        QTest::keyClick(Spin, Qt::Key_Up);
+        QCOMPARE(Spin->value(), 8);
+        QTest::keyClick(Spin, Qt::Key_Return);
+        QCOMPARE(Tree.Model.data(Tree.Cell(0)).toInt(), 8);
+
+        Tree.MakeLink = [] { return new TSpinEditLink(0, 100, 5, 1); };
+        Tree.Model.setData(Tree.Cell(1), 10);
+        Spin = Tree.Open<QSpinBox>(1);
+        QTest::keyClick(Spin, Qt::Key_Up);
+        QCOMPARE(Spin->value(), 15);
+        // Typed digits count even when Enter comes before the box read them.
+        Spin->findChild<QLineEdit*>()->setText("42");
+        QTest::keyClick(Spin, Qt::Key_Return);
+        QCOMPARE(Tree.Model.data(Tree.Cell(1)).toInt(), 42);
+    }
+
+    void CharComboHoldsOneCharacter() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.MakeLink = [] { return new TCharComboEditLink({{9, "Tab"}, {U'|', {}}, {0x1F600, {}}}); };
+        auto* Box = Tree.Open<QComboBox>(0);
+        QVERIFY(Box);
+        QCOMPARE(Box->count(), 3);
+        QCOMPARE(Box->itemText(0), QString("Tab"));
+        QCOMPARE(Box->itemText(1), QString("| (U+007c)"));
+        QCOMPARE(Box->itemText(2), QString::fromUcs4(U"\U0001F600 (U+1f600)"));
+        QCOMPARE(Box->itemData(1).toUInt(), uint('|'));
+
+        QTest::keyClick(Box, Qt::Key_A);
+        QTest::keyClick(Box, Qt::Key_B);
+        QCOMPARE(Box->currentText(), QString("b"));
+        QApplication::clipboard()->setText("xyz");
+        QTest::keyClick(Box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Box->currentText(), QString("x"));
+        GrabToPng(Tree.View, "EditLinkCharCombo");
+        QTest::keyClick(Box, Qt::Key_Return);
+        QCOMPARE(Tree.Text(0), QString("x"));
+
+        // A character with a name shows its item; storing gives the character, not the name.
+        Tree.Model.setData(Tree.Cell(1), "\t");
+        Box = Tree.Open<QComboBox>(1);
+        QCOMPARE(Box->currentText(), QString("Tab"));
+        auto* Link = static_cast<TCharComboEditLink*>(TBasicEditLink::OfEdit(Box));
+        QCOMPARE(Link->SelectedItem(), 0);
+        QTest::keyClick(Box, Qt::Key_Return);
+        QCOMPARE(Tree.Text(1), QString("\t"));
+    }
+
+    void EncodingChoiceLeavesItsNumberAndCloses() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.MakeLink = [] { return new TEncodingEditLink; };
+        auto* Box = Tree.Open<QComboBox>(0);
+        QVERIFY(Box);
+        QStringList Names;
+        for (int Item = 0; Item < Box->count(); ++Item)
+            Names << Box->itemText(Item);
+        QCOMPARE(Names.size(), 6);
+        QVERIFY2(Names[0].startsWith("1252 ") && Names[1].startsWith("65001 ") && Names[2].startsWith("1200 ") &&
+                     Names[3].startsWith("20127 ") && Names[4].startsWith("65000 ") && Names[5].startsWith("1201 "),
+                 qPrintable(Names.join(", ")));
+        QVERIFY(!Box->completer());
+        GrabToPng(Tree.View, "EditLinkEncoding");
+        Box->showPopup();
+        QAbstractItemView* List = Box->view();
+        QTRY_VERIFY(List->isVisible());
+        QModelIndex Utf8 = List->model()->index(1, 0);
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualRect(Utf8).center());
+        QTRY_VERIFY(!Tree.EditorOpen(0));
+        QCOMPARE(Tree.Text(0), QString("65001"));
     }
 };
 
