@@ -1,5 +1,7 @@
 // The strips under a tree: the search panel and the edit panel.
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
@@ -7,6 +9,7 @@
 #include <QtTest>
 
 #include "UiTestUtil.h"
+#include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeFindPanel.h"
 
 namespace {
@@ -41,6 +44,34 @@ struct TSearchedTree {
         }
         return Rows;
     }
+};
+
+// A frame of a tree with the edit panel under it, hidden; row 0 is focused.
+struct TEditedTree {
+    QWidget Frame;
+    QStandardItemModel Model;
+    QTreeView* View;
+    TVirtualTreeEditPanel* Panel;
+    QSignalSpy Changes{&Model, &QStandardItemModel::dataChanged};
+
+    TEditedTree() {
+        Model.appendRow(new QStandardItem("one"));
+        Model.appendRow(new QStandardItem("two\nlines"));
+        auto* Layout = new QVBoxLayout(&Frame);
+        View = new QTreeView(&Frame);
+        View->setModel(&Model);
+        Panel = new TVirtualTreeEditPanel(View, false, &Frame);
+        Layout->addWidget(View);
+        Layout->addWidget(Panel);
+        Frame.resize(451, 305);
+        Frame.show();
+        View->setCurrentIndex(Model.index(0, 0));
+    }
+    bool Active() {
+        Frame.activateWindow();
+        return QTest::qWaitForWindowActive(&Frame);
+    }
+    QString Text(int Row) const { return Model.index(Row, 0).data().toString(); }
 };
 } // namespace
 
@@ -167,6 +198,112 @@ private slots:
         QCOMPARE(Tree.Find("abc", 1), QList<int>({-1}));
         QCOMPARE(Tree.Find("name file2", 1), QList<int>({1}));
         QVERIFY(!Tree.View->currentIndex().parent().isValid());
+    }
+
+    void EditPanelLoadsTheFocusedCellAndAppliesWithCtrlEnter() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        QVERIFY(!Tree.Panel->isVisible());
+        QCOMPARE(Tree.Panel->objectName() + " " + Tree.Panel->title(), QString("grpEdit Editing"));
+        QCOMPARE(Tree.Panel->btnApply->text() + Tree.Panel->btnApply->toolTip(), QString("=Apply"));
+        QCOMPARE(Tree.Panel->btnCancel->text() + Tree.Panel->btnCancel->toolTip(), QString("-Cancel"));
+        QCOMPARE(Tree.Panel->mmoPattern->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+        Tree.View->setCurrentIndex(Tree.Model.index(1, 0));
+        Tree.Panel->Show();
+        QVERIFY(Tree.Panel->isVisible());
+        QCOMPARE(Tree.Panel->mmoPattern->toPlainText(), QString("two\nlines"));
+        QVERIFY(Tree.Panel->mmoPattern->hasFocus());
+        GrabToPng(Tree.Frame, "EditPanel");
+        // Ctrl+A selects all, so typing replaces; Tab is typed into the text.
+        QTest::keyClick(Tree.Panel->mmoPattern, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Tree.Panel->mmoPattern, "new");
+        QTest::keyClick(Tree.Panel->mmoPattern, Qt::Key_Tab);
+        QTest::keyClick(Tree.Panel->mmoPattern, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(Tree.Text(1), QString("new\t"));
+        QVERIFY(!Tree.Panel->isVisible());
+        QVERIFY(Tree.View->hasFocus());
+    }
+
+    void EditPanelClosesWithoutStoringWhenNothingToStore() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        // Unchanged, then empty: Apply closes without touching the cell.
+        Tree.Panel->Show();
+        QTest::mouseClick(Tree.Panel->btnApply, Qt::LeftButton);
+        QVERIFY(!Tree.Panel->isVisible());
+        Tree.Panel->Show();
+        Tree.Panel->mmoPattern->clear();
+        QTest::mouseClick(Tree.Panel->btnApply, Qt::LeftButton);
+        QVERIFY(!Tree.Panel->isVisible());
+        // Escape, "-" and leaving the strip discard the text.
+        Tree.Panel->Show();
+        QTest::keyClicks(Tree.Panel->mmoPattern, "x");
+        QTest::keyClick(Tree.Panel->mmoPattern, Qt::Key_Escape);
+        QVERIFY(!Tree.Panel->isVisible());
+        Tree.Panel->Show();
+        QTest::keyClicks(Tree.Panel->mmoPattern, "x");
+        QTest::mouseClick(Tree.Panel->btnCancel, Qt::LeftButton);
+        QVERIFY(!Tree.Panel->isVisible());
+        Tree.Panel->Show();
+        QTest::keyClicks(Tree.Panel->mmoPattern, "x");
+        Tree.View->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!Tree.Panel->isVisible());
+        QCOMPARE(Tree.Changes.count(), 0);
+        QCOMPARE(Tree.Text(0), QString("one"));
+    }
+
+    void EditPanelHooksReplaceApplyAndMeasureTheText() {
+        TEditedTree Tree;
+        int Applied = 0;
+        Tree.Panel->OnApply = [&] { ++Applied; };
+        Tree.Panel->OnMeasure = [](const QString& Text, bool& Over) {
+            Over = Text.size() > 5;
+            return QString("%1 of 5").arg(Text.size());
+        };
+        Tree.Panel->Show();
+        QVERIFY(Tree.Panel->lblMeasure->isVisible());
+        QCOMPARE(Tree.Panel->lblMeasure->text(), QString("3 of 5"));
+        QColor Normal = Tree.Panel->lblMeasure->palette().color(QPalette::WindowText);
+        QTest::keyClicks(Tree.Panel->mmoPattern, "abc");
+        QCOMPARE(Tree.Panel->lblMeasure->text(), QString("6 of 5"));
+        QCOMPARE(Tree.Panel->lblMeasure->palette().color(QPalette::WindowText), QColor(Qt::red));
+        GrabToPng(Tree.Frame, "EditPanelMeasure");
+        QTest::keyClick(Tree.Panel->mmoPattern, Qt::Key_Backspace);
+        QCOMPARE(Tree.Panel->lblMeasure->palette().color(QPalette::WindowText), Normal);
+        QTest::mouseClick(Tree.Panel->btnApply, Qt::LeftButton);
+        QCOMPARE(Applied, 1);
+        QVERIFY(Tree.Panel->isVisible());
+        QCOMPARE(Tree.Changes.count(), 0);
+    }
+
+    void EditPanelGripResizesBelowHalfTheTree() {
+        TEditedTree Tree;
+        Tree.Frame.resize(451, 600);
+        Tree.Panel->Show();
+        QCoreApplication::processEvents();
+        QWidget* Grip = Tree.Panel->splPattern;
+        QCOMPARE(Grip->height(), 4);
+        int Start = Tree.Panel->height();
+        // Dragging the grip up by 20 pixels grows the strip by 20.
+        QPoint At = Grip->rect().center();
+        QTest::mousePress(Grip, Qt::LeftButton, {}, At);
+        QMouseEvent Move(QEvent::MouseMove, At - QPoint(0, 20), Grip->mapToGlobal(At - QPoint(0, 20)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Grip, &Move);
+        QTest::mouseRelease(Grip, Qt::LeftButton, {}, At - QPoint(0, 20));
+        QCOMPARE(Tree.Panel->height(), Start + 20);
+        QCoreApplication::processEvents();
+        int TreeHeight = Tree.View->height();
+        QVERIFY(!Tree.Panel->SetPanelHeight(TreeHeight / 2));
+        QVERIFY(Tree.Panel->SetPanelHeight(TreeHeight / 2 - 1));
+        QCOMPARE(Tree.Panel->height(), TreeHeight / 2 - 1);
+        // In a small frame the strip may already be past the bound: it can still shrink.
+        Tree.Frame.resize(451, 200);
+        QCoreApplication::processEvents();
+        QVERIFY(Tree.Panel->height() >= Tree.View->height() / 2);
+        QVERIFY(!Tree.Panel->SetPanelHeight(Tree.Panel->height() + 1));
+        QVERIFY(Tree.Panel->SetPanelHeight(Tree.Panel->height() - 1));
     }
 };
 
