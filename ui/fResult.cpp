@@ -131,7 +131,16 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 #endif
 }
 
-TfrmResult::~TfrmResult() { Option(false); }
+TfrmResult::~TfrmResult() {
+    Option(false);
+    // The view and panels call back into this frame while they go: let them go while it is whole.
+    ResultModel->OnMeasureItem = nullptr;
+#ifdef QX_HAS_TREE_CONTROLS
+    delete grpSearch;
+    delete grpEdit;
+#endif
+    delete vstResult;
+}
 
 TQXText* TfrmResult::NodeText(const QModelIndex& Node) const { return ResultModel->NodeText(Node); }
 
