@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 #include <algorithm>
 
 TQXVirtualTreeView::TQXVirtualTreeView(QWidget* Parent)
@@ -31,6 +32,11 @@ TQXVirtualTreeView::~TQXVirtualTreeView() {
 void TQXVirtualTreeView::setIndentation(int Value) {
     FIndent = std::max(0, Value);
     ColumnsChanged();
+}
+
+void TQXVirtualTreeView::setAllColumnsShowFocus(bool Value) {
+    FAllColumnsShowFocus = Value;
+    viewport()->update();
 }
 
 void TQXVirtualTreeView::setModel(QAbstractItemModel* Model) {
@@ -589,6 +595,8 @@ void TQXVirtualTreeView::PaintRow(QPainter& Painter, const TShownRow& Row, const
     Option.state.setFlag(QStyle::State_Selected, Selected);
     Option.index = Row.Index;
     style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &Option, &Painter, this);
+    const bool RowHasFocus = FAllColumnsShowFocus && hasFocus() && Current.isValid() && Current.row() == Row.Index.row() &&
+                             Current.parent() == Row.Index.parent();
 
     const int Columns = FHeader->count();
     const int ViewWidth = viewport()->width();
@@ -601,7 +609,7 @@ void TQXVirtualTreeView::PaintRow(QPainter& Painter, const TShownRow& Row, const
         QStyleOptionViewItem CellOption = Option;
         CellOption.rect = CellRect(Row, Column);
         CellOption.index = Cell;
-        CellOption.state.setFlag(QStyle::State_HasFocus, Cell == Current && hasFocus());
+        CellOption.state.setFlag(QStyle::State_HasFocus, !FAllColumnsShowFocus && Cell == Current && hasFocus());
         if (Column == 0) {
             const QRect Branch = BranchRect(Row);
             const QVariant Background = Row.Index.data(Qt::BackgroundRole);
@@ -630,6 +638,13 @@ void TQXVirtualTreeView::PaintRow(QPainter& Painter, const TShownRow& Row, const
             }
         }
         itemDelegateForIndex(Cell)->paint(&Painter, CellOption, Cell);
+    }
+    if (RowHasFocus) {
+        QStyleOptionFocusRect Focus;
+        Focus.initFrom(this);
+        Focus.rect = Option.rect.adjusted(0, 0, -1, -1);
+        Focus.backgroundColor = palette().color(Selected ? QPalette::Highlight : QPalette::Base);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &Focus, &Painter, this);
     }
 }
 

@@ -25,6 +25,10 @@ public:
     int indentation() const { return FIndent; }
     void setIndentation(int Value);
 
+    // As in QTreeView: the focus rect spans the whole row instead of the current cell.
+    bool allColumnsShowFocus() const { return FAllColumnsShowFocus; }
+    void setAllColumnsShowFocus(bool Value);
+
     bool isExpanded(const QModelIndex& Index) const;
     void expand(const QModelIndex& Index);
     void collapse(const QModelIndex& Index);
@@ -114,6 +118,7 @@ private:
     QHeaderView* FHeader;
     std::vector<QMetaObject::Connection> FModelConnections;
     int FIndent;
+    bool FAllColumnsShowFocus = false;
     // Per top-level row: expanded flag, child count; FStart[i] = flat row of top row i.
     mutable std::vector<char> FExpanded;
     mutable std::vector<int> FChildCount;
