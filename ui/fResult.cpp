@@ -1,0 +1,258 @@
+#include "ui/fResult.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <system_error>
+
+#include "config/uXml.h"
+#include "engine/uQuorix.h"
+#include "strings/uStrings.h"
+#include "ui/uQtComponent.h"
+#include "ui/uResultModel.h"
+#if __has_include("ui/uVirtualTreeFindPanel.h")
+#include "ui/uVirtualTreeEditPanel.h"
+#include "ui/uVirtualTreeEditor.h"
+#include "ui/uVirtualTreeFindPanel.h"
+#define QX_HAS_TREE_CONTROLS 1
+#endif
+
+TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwner, ADataList) {
+    setObjectName("frmResult");
+    auto* Layout = new QVBoxLayout(this);
+    Layout->setContentsMargins(5, 5, 5, 5);
+    Layout->setSpacing(0);
+
+    vstResult = new TResultView(this);
+    vstResult->setObjectName("vstResult");
+    ResultModel = new TQXResultModel(*FDataList, this);
+    ResultModel->OnMeasureItem = [this](const QModelIndex& Node) { return vstResultMeasureItem(Node); };
+    vstResult->setModel(ResultModel);
+    vstResult->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vstResult->setSelectionMode(QAbstractItemView::SingleSelection);
+    vstResult->setAllColumnsShowFocus(true);
+    vstResult->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
+                               QAbstractItemView::EditKeyPressed);
+    vstResult->header()->setSectionsMovable(true);
+    vstResult->header()->setStretchLastSection(true);
+    vstResult->header()->resizeSection(TQXResultModel::colFile, 152);
+    vstResult->setContextMenuPolicy(Qt::CustomContextMenu);
+    Layout->addWidget(vstResult);
+#ifdef QX_HAS_TREE_CONTROLS
+    vstResult->setItemDelegate(new TQXEditLinkDelegate(vstResult));
+#endif
+
+    connect(vstResult, &TResultView::expanded, this, [this](const QModelIndex& Node) {
+        ResultModel->SetExpanded(ResultModel->FileIndex(Node), true);
+    });
+    connect(vstResult, &TResultView::collapsed, this, [this](const QModelIndex& Node) {
+        ResultModel->SetExpanded(ResultModel->FileIndex(Node), false);
+    });
+    connect(vstResult->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& Current) { vstResultFocusChanged(Current); });
+    // Enter opens the editor of a row that shows a string (F2 does through the edit triggers).
+    connect(vstResult, &QAbstractItemView::activated, this, [this](const QModelIndex& Node) {
+        if (ResultModel->ShowsString(Node)) vstResult->edit(Node.siblingAtColumn(TQXResultModel::colText));
+    });
+    connect(vstResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { PopupAt(Pos); });
+    // A structural change (a reset) leaves the tree collapsed: keep the model's idea of it in step.
+    connect(ResultModel, &QAbstractItemModel::modelReset, this, [this] { UpdateMenuState(); });
+
+    pmResult = new QMenu(this);
+    pmResult->setObjectName("pmResult");
+    nEdit = pmResult->addAction("Edit");
+    nEdit->setObjectName("nEdit");
+    pmResult->addSeparator();
+    nFilter = pmResult->addAction("Filter");
+    nFilter->setObjectName("nFilter");
+    nNonFilter = pmResult->addAction("Non Filter");
+    nNonFilter->setObjectName("nNonFilter");
+    FFilterGroup = new QActionGroup(this);
+    FFilterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (QAction* Item : {nFilter, nNonFilter}) {
+        Item->setCheckable(true);
+        FFilterGroup->addAction(Item);
+    }
+    nRestoreFilter = pmResult->addAction("Restore");
+    nRestoreFilter->setObjectName("nRestoreFilter");
+    pmResult->addSeparator();
+    nToFilter = pmResult->addAction("To Filter");
+    nToFilter->setObjectName("nToFilter");
+    nToFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    nToFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    nToFilter->setEnabled(false);
+    // The shortcut works while the tree or its editor has the focus, not only in the open menu.
+    vstResult->addAction(nToFilter);
+    pmResult->addSeparator();
+    nSearchPanel = pmResult->addAction("Search Panel");
+    nSearchPanel->setObjectName("nSearchPanel");
+    nSearchPanel->setCheckable(true);
+    nSearchPanel->setChecked(true);
+
+    auto* MenuKey = new QAction(vstResult);
+    MenuKey->setShortcuts({QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)});
+    MenuKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    vstResult->addAction(MenuKey);
+    connect(MenuKey, &QAction::triggered, this, [this] { PopupAt(QPoint(-1, -1)); });
+
+    connect(pmResult, &QMenu::aboutToShow, this, [this] { pmResultPopup(); });
+    connect(nEdit, &QAction::triggered, this, [this] { nEditClick(); });
+    connect(nFilter, &QAction::triggered, this, [this] { SetManualFilter(tmfApply); });
+    connect(nNonFilter, &QAction::triggered, this, [this] { SetManualFilter(tmfCancel); });
+    connect(nRestoreFilter, &QAction::triggered, this, [this] { SetManualFilter(tmfNone); });
+    connect(nToFilter, &QAction::triggered, this, [this] { nToFilterClick(); });
+    connect(nSearchPanel, &QAction::triggered, this, [this] { nSearchPanelClick(); });
+
+#ifdef QX_HAS_TREE_CONTROLS
+    grpEdit = new TVirtualTreeEditPanel(vstResult, false, this);
+    grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
+        Over = false;
+        if (!ResultModel->BudgetLimited()) return QString();
+        TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
+        Over = !Budget.Fits();
+        return QXStr(QXStrings::Format(QXStrings::SByteBudget,
+                                       {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
+    };
+    Layout->addWidget(grpEdit);
+    grpSearch = new TVirtualTreeFindPanel(vstResult, this);
+    grpSearch->AddCaseButton();
+    grpSearch->AddWholeButton();
+    grpSearch->AddOptionButton("F", "Include File Names");
+    grpSearch->OnGetText = [this](const QModelIndex& Node, QStringList& TextList) {
+        grpSearchOnGetText(Node, TextList);
+    };
+    grpSearch->OnGetNextNode = [this](const QModelIndex& Node) { return vstResult->indexBelow(Node); };
+    Layout->addWidget(grpSearch);
+#endif
+}
+
+TfrmResult::~TfrmResult() { Option(false); }
+
+TQXText* TfrmResult::NodeText(const QModelIndex& Node) const { return ResultModel->NodeText(Node); }
+
+void TfrmResult::vstResultReload() {
+    vstResult->setUpdatesEnabled(false);
+    // The store may have been changed in place: rebuild every row from it.
+    ResultModel->Reload();
+    ResultModel->SetAllExpanded(true);
+    vstResult->expandAll();
+    vstResult->setUpdatesEnabled(true);
+}
+
+void TfrmResult::Option(bool Read) {
+    try {
+        if (Read)
+            ReadComponentState(DataList().CfgFileName(), *this);
+        else
+            WriteComponentState(DataList().CfgFileName(), *this, *nSearchPanel, "Checked");
+    } catch (const EXmlError& E) {
+        ShowXmlError(E);
+    } catch (const std::system_error& E) {
+        ShowXmlError(E);
+    }
+    if (Read) nSearchPanelClick();
+}
+
+void TfrmResult::grpSearchOnGetText(const QModelIndex& Node, QStringList& TextList) const {
+    if (!Node.isValid()) return;
+    const int File = ResultModel->FileIndex(Node);
+    if (!Node.parent().isValid()) {
+#ifdef QX_HAS_TREE_CONTROLS
+        if (grpSearch->GetOptionButton(2)->isChecked()) TextList << QXStr(DataList().GetShortFileName(File));
+#endif
+        const TQXScanError Error = DataList()[File].Error;
+        if (Error != qxeNone) {
+            TextList << QString::fromUtf8(ScanErrorText(Error));
+            return;
+        }
+    }
+    if (const TQXText* Text = NodeText(Node)) TextList << QXStr(Text->Value.Str());
+}
+
+int TfrmResult::vstResultMeasureItem(const QModelIndex& Node) const {
+    const QFont Font = vstResult->font();
+    const QFontMetrics Metrics(Font);
+    int Lines = 1;
+    if (ResultModel->ShowsString(Node)) {
+        const std::string_view Value = NodeText(Node)->Value.View();
+        Lines += int(std::count(Value.begin(), Value.end(), '\n'));
+    }
+    const int FontSize = Font.pointSize() > 0 ? Font.pointSize() : Font.pixelSize();
+    int Height = Metrics.height() + (Lines - 1) * Metrics.lineSpacing() + FontSize * 2 / 3;
+
+    QStyleOptionViewItem Option;
+    Option.initFrom(vstResult);
+    Option.features = QStyleOptionViewItem::HasDisplay;
+    Option.text = QStringLiteral("Xg");
+    const int DefaultHeight = vstResult->style()->sizeFromContents(QStyle::CT_ItemViewItem, &Option, QSize(), vstResult).height();
+    if (Height < DefaultHeight) return DefaultHeight;
+    return std::min(Height, height() / 2);
+}
+
+void TfrmResult::vstResultFocusChanged(const QModelIndex& Current) {
+    // A row that shows a string is edited in its "Text" cell whichever cell got the focus.
+    if (Current.isValid() && Current.column() != TQXResultModel::colText && ResultModel->ShowsString(Current)) {
+        vstResult->selectionModel()->setCurrentIndex(Current.siblingAtColumn(TQXResultModel::colText),
+                                                     QItemSelectionModel::NoUpdate);
+        return;
+    }
+    UpdateMenuState();
+}
+
+void TfrmResult::UpdateMenuState() {
+    const QModelIndex Current = vstResult->currentIndex();
+    const TQXText* Text = NodeText(Current);
+    nEdit->setEnabled(ResultModel->ShowsString(Current));
+    for (QAction* Item : {nFilter, nNonFilter, nRestoreFilter}) Item->setEnabled(Text != nullptr);
+    nFilter->setChecked(Text && Text->ManualFilter == tmfApply);
+    nNonFilter->setChecked(Text && Text->ManualFilter == tmfCancel);
+    nToFilter->setEnabled(Text && Text->Filter);
+}
+
+void TfrmResult::pmResultPopup() { UpdateMenuState(); }
+
+void TfrmResult::PopupAt(const QPoint& ViewportPos) {
+    QModelIndex Node = ViewportPos.x() >= 0 ? vstResult->indexAt(ViewportPos) : vstResult->currentIndex();
+    if (Node.isValid() && Node.row() != vstResult->currentIndex().row())
+        vstResult->setCurrentIndex(Node.siblingAtColumn(TQXResultModel::colText));
+    QPoint At = ViewportPos;
+    if (At.x() < 0) {
+        Node = vstResult->currentIndex();
+        At = Node.isValid() ? vstResult->visualRect(Node).bottomLeft() : QPoint(0, 0);
+    }
+    pmResult->popup(vstResult->viewport()->mapToGlobal(At));
+}
+
+void TfrmResult::nEditClick() {
+    const QModelIndex Current = vstResult->currentIndex();
+    if (!ResultModel->ShowsString(Current)) return;
+    vstResult->setCurrentIndex(Current.siblingAtColumn(TQXResultModel::colText));
+#ifdef QX_HAS_TREE_CONTROLS
+    grpEdit->Show();
+#endif
+}
+
+void TfrmResult::SetManualFilter(TQXManualFilter State) {
+    const QModelIndex Current = vstResult->currentIndex();
+    TQXText* Text = NodeText(Current);
+    if (!Text) return;
+    Text->ManualFilter = State;
+    ResultModel->NotifyRowChanged(Current);
+    UpdateMenuState();
+}
+
+void TfrmResult::nToFilterClick() {
+    const TQXText* Text = NodeText(vstResult->currentIndex());
+    if (OnToFilter && Text && Text->Filter) OnToFilter(Text->Filter);
+}
+
+void TfrmResult::nSearchPanelClick() {
+#ifdef QX_HAS_TREE_CONTROLS
+    grpSearch->setVisible(nSearchPanel->isChecked());
+#endif
+}
