@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
@@ -15,12 +16,9 @@
 #include "strings/uStrings.h"
 #include "ui/uQtComponent.h"
 #include "ui/uResultModel.h"
-#if __has_include("ui/uVirtualTreeFindPanel.h")
 #include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeEditor.h"
 #include "ui/uVirtualTreeFindPanel.h"
-#define QX_HAS_TREE_CONTROLS 1
-#endif
 
 TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwner, ADataList) {
     setObjectName("frmResult");
@@ -31,8 +29,8 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     vstResult = new TResultView(this);
     vstResult->setObjectName("vstResult");
     ResultModel = new TQXResultModel(*FDataList, this);
-    ResultModel->OnMeasureItem = [this](const QModelIndex& Node) { return vstResultMeasureItem(Node); };
     vstResult->setModel(ResultModel);
+    vstResult->OnMeasureItem = [this](const QModelIndex& Node) { return vstResultMeasureItem(Node); };
     vstResult->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstResult->setSelectionMode(QAbstractItemView::SingleSelection);
     vstResult->setAllColumnsShowFocus(true);
@@ -43,9 +41,11 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     vstResult->header()->resizeSection(TQXResultModel::colFile, 152);
     vstResult->setContextMenuPolicy(Qt::CustomContextMenu);
     Layout->addWidget(vstResult);
-#ifdef QX_HAS_TREE_CONTROLS
-    vstResult->setItemDelegate(new TQXEditLinkDelegate(vstResult));
-#endif
+    auto* Delegate = new TQXEditLinkDelegate(vstResult);
+    Delegate->OnCreateEditor = [this](const QModelIndex& Node) -> TBasicEditLink* {
+        return ResultModel->ShowsString(Node) ? new TBasicEditLink : nullptr;
+    };
+    vstResult->setItemDelegate(Delegate);
 
     connect(vstResult, &TResultView::expanded, this, [this](const QModelIndex& Node) {
         ResultModel->SetExpanded(ResultModel->FileIndex(Node), true);
@@ -108,16 +108,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     connect(nToFilter, &QAction::triggered, this, [this] { nToFilterClick(); });
     connect(nSearchPanel, &QAction::triggered, this, [this] { nSearchPanelClick(); });
 
-#ifdef QX_HAS_TREE_CONTROLS
     grpEdit = new TVirtualTreeEditPanel(vstResult, false, this);
-    grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
-        Over = false;
-        if (!ResultModel->BudgetLimited()) return QString();
-        TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
-        Over = !Budget.Fits();
-        return QXStr(QXStrings::Format(QXStrings::SByteBudget,
-                                       {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
-    };
     Layout->addWidget(grpEdit);
     grpSearch = new TVirtualTreeFindPanel(vstResult, this);
     grpSearch->AddCaseButton();
@@ -128,17 +119,14 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     };
     grpSearch->OnGetNextNode = [this](const QModelIndex& Node) { return vstResult->indexBelow(Node); };
     Layout->addWidget(grpSearch);
-#endif
 }
 
 TfrmResult::~TfrmResult() {
     Option(false);
     // The view and panels call back into this frame while they go: let them go while it is whole.
-    ResultModel->OnMeasureItem = nullptr;
-#ifdef QX_HAS_TREE_CONTROLS
+    vstResult->OnMeasureItem = nullptr;
     delete grpSearch;
     delete grpEdit;
-#endif
     delete vstResult;
 }
 
@@ -171,9 +159,7 @@ void TfrmResult::grpSearchOnGetText(const QModelIndex& Node, QStringList& TextLi
     if (!Node.isValid()) return;
     const int File = ResultModel->FileIndex(Node);
     if (!Node.parent().isValid()) {
-#ifdef QX_HAS_TREE_CONTROLS
         if (grpSearch->GetOptionButton(2)->isChecked()) TextList << QXStr(DataList().GetShortFileName(File));
-#endif
         const TQXScanError Error = DataList()[File].Error;
         if (Error != qxeNone) {
             TextList << QString::fromUtf8(ScanErrorText(Error));
@@ -241,9 +227,17 @@ void TfrmResult::nEditClick() {
     const QModelIndex Current = vstResult->currentIndex();
     if (!ResultModel->ShowsString(Current)) return;
     vstResult->setCurrentIndex(Current.siblingAtColumn(TQXResultModel::colText));
-#ifdef QX_HAS_TREE_CONTROLS
+    // The size against the length field is shown only where the field can be too small.
+    if (ResultModel->BudgetLimited())
+        grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
+            TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
+            Over = !Budget.Fits();
+            return QXStr(QXStrings::Format(QXStrings::SByteBudget,
+                                           {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
+        };
+    else
+        grpEdit->OnMeasure = nullptr;
     grpEdit->Show();
-#endif
 }
 
 void TfrmResult::SetManualFilter(TQXManualFilter State) {
@@ -261,7 +255,5 @@ void TfrmResult::nToFilterClick() {
 }
 
 void TfrmResult::nSearchPanelClick() {
-#ifdef QX_HAS_TREE_CONTROLS
     grpSearch->setVisible(nSearchPanel->isChecked());
-#endif
 }
