@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
@@ -65,12 +66,19 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 
     pmResult = new QMenu(this);
     pmResult->setObjectName("pmResult");
-    nEdit = pmResult->addAction("Edit");
+    // The items belong to the frame (a menu is a window of its own, whose items the stored state
+    // would not reach).
+    auto AddMenuAction = [this](const QString& Caption) {
+        auto* Item = new QAction(Caption, this);
+        pmResult->addAction(Item);
+        return Item;
+    };
+    nEdit = AddMenuAction("Edit");
     nEdit->setObjectName("nEdit");
     pmResult->addSeparator();
-    nFilter = pmResult->addAction("Filter");
+    nFilter = AddMenuAction("Filter");
     nFilter->setObjectName("nFilter");
-    nNonFilter = pmResult->addAction("Non Filter");
+    nNonFilter = AddMenuAction("Non Filter");
     nNonFilter->setObjectName("nNonFilter");
     FFilterGroup = new QActionGroup(this);
     FFilterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -78,10 +86,10 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
         Item->setCheckable(true);
         FFilterGroup->addAction(Item);
     }
-    nRestoreFilter = pmResult->addAction("Restore");
+    nRestoreFilter = AddMenuAction("Restore");
     nRestoreFilter->setObjectName("nRestoreFilter");
     pmResult->addSeparator();
-    nToFilter = pmResult->addAction("To Filter");
+    nToFilter = AddMenuAction("To Filter");
     nToFilter->setObjectName("nToFilter");
     nToFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     nToFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -89,7 +97,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     // The shortcut works while the tree or its editor has the focus, not only in the open menu.
     vstResult->addAction(nToFilter);
     pmResult->addSeparator();
-    nSearchPanel = pmResult->addAction("Search Panel");
+    nSearchPanel = AddMenuAction("Search Panel");
     nSearchPanel->setObjectName("nSearchPanel");
     nSearchPanel->setCheckable(true);
     nSearchPanel->setChecked(true);
@@ -123,7 +131,9 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 
 TfrmResult::~TfrmResult() {
     Option(false);
-    // The view and panels call back into this frame while they go: let them go while it is whole.
+    // The view and panels call back into this frame, and follow the focus, while they go: take the
+    // focus out and let them go while the frame is whole.
+    if (QWidget* Focus = QApplication::focusWidget(); Focus && isAncestorOf(Focus)) Focus->clearFocus();
     vstResult->OnMeasureItem = nullptr;
     delete grpSearch;
     delete grpEdit;

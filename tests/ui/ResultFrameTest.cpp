@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +19,8 @@
 #include "tests/TestUtil.h"
 #include "ui/fResult.h"
 #include "ui/uResultModel.h"
+#include "ui/uVirtualTreeEditPanel.h"
+#include "ui/uVirtualTreeFindPanel.h"
 
 using namespace QXTest;
 
@@ -326,6 +331,95 @@ private slots:
         QVERIFY(F.Model().setData(Row, QString(128, QChar(0xFC))));
         QCOMPARE(Row.data(Qt::ToolTipRole).toString(), QString("256 of 255 bytes: too long for its length field"));
         GrabToPng(F.Frame, "ResultFrame-Budget");
+    }
+
+    void SearchWithFileNames() {
+        TQXScriptedDialogs Dialogs;
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        TVirtualTreeFindPanel& Search = *F.Frame.grpSearch;
+        QCOMPARE(Search.GetOptionButton(2)->text(), QString("F"));
+        QCOMPARE(Search.GetOptionButton(2)->toolTip(), QString("Include File Names"));
+        F.Click(F.Index(0));
+        QTest::mouseClick(Search.edtSearch, Qt::LeftButton);
+        QTest::keyClicks(Search.edtSearch, "three");
+        QTest::keyClick(Search.edtSearch, Qt::Key_Return);
+        QCOMPARE(Dialogs.Shown, QStringList{"Information: No matches found."});
+
+        QTest::mouseClick(Search.GetOptionButton(2), Qt::LeftButton);
+        QTest::keyClick(Search.edtSearch, Qt::Key_Return);
+        QCOMPARE(F.View().currentIndex().siblingAtColumn(0), F.Index(1, 0));
+
+        // Error rows are found by their error text, strings by their value, with F up.
+        QTest::mouseClick(Search.GetOptionButton(2), Qt::LeftButton);
+        Search.edtSearch->setFocus();
+        Search.edtSearch->selectAll();
+        QTest::keyClicks(Search.edtSearch, "readerror");
+        QTest::keyClick(Search.edtSearch, Qt::Key_Return);
+        QCOMPARE(F.View().currentIndex().siblingAtColumn(0), F.Index(3, 0));
+        Search.edtSearch->selectAll();
+        QTest::keyClicks(Search.edtSearch, "ird");
+        QTest::keyClick(Search.edtSearch, Qt::Key_Return);
+        QCOMPARE(F.View().currentIndex().siblingAtColumn(1), F.Child(1, 1));
+    }
+
+    void EditPanelMeasuresAgainstTheLengthField() {
+        TScannedFolder Folder;
+        Folder.List->Options().SetValue(qxoStrLenSize, 1);
+        TShownFrame F(*Folder.List);
+        TVirtualTreeEditPanel& Panel = *F.Frame.grpEdit;
+        QVERIFY(!Panel.isVisible());
+        F.Click(F.Child(1, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Menu);
+        QTRY_VERIFY(F.Frame.pmResult->isVisible());
+        QVERIFY(F.Frame.nEdit->isEnabled());
+        F.Frame.nEdit->trigger();
+        F.Frame.pmResult->close();
+        QVERIFY(Panel.isVisible());
+        QCOMPARE(Panel.mmoPattern->toPlainText(), QString("Second"));
+        QCOMPARE(Panel.lblMeasure->text(), QString("6 of 255 bytes"));
+        QVERIFY(Panel.lblMeasure->palette().color(QPalette::WindowText) != QColor(Qt::red));
+
+        QTest::keyClick(Panel.mmoPattern, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Panel.mmoPattern, QString(256, 'y'));
+        QCOMPARE(Panel.lblMeasure->text(), QString("256 of 255 bytes"));
+        QCOMPARE(Panel.lblMeasure->palette().color(QPalette::WindowText), QColor(Qt::red));
+        GrabToPng(F.Frame, "ResultFrame-EditPanel");
+        QTest::keyClick(Panel.mmoPattern, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!Panel.isVisible());
+        QCOMPARE(Folder.List->GetTextData(1, 1).Value.Str(), std::string(256, 'y'));
+        QVERIFY(F.Child(1, 0).data(Qt::DecorationRole).isValid());
+
+        // With 4-byte fields no text can outgrow its field: no measure line.
+        Folder.List->Options().SetValue(qxoStrLenSize, 4);
+        F.Click(F.Child(1, 1));
+        F.Frame.nEdit->trigger();
+        QVERIFY(Panel.isVisible());
+        QVERIFY(!Panel.lblMeasure->isVisible());
+    }
+
+    void SearchPanelStateIsStoredAndRestored() {
+        TQXScriptedDialogs Dialogs;
+        TTempDir Dir;
+        auto List = NewList(Dir);
+        {
+            TfrmResult Frame(nullptr, List.get());
+            Frame.show();
+            QVERIFY(Frame.nSearchPanel->isChecked() && Frame.grpSearch->isVisible());
+            Frame.nSearchPanel->trigger();
+            QVERIFY(!Frame.grpSearch->isVisible());
+        }
+        TfrmResult Again(nullptr, List.get());
+        Again.show();
+        QVERIFY(Again.nSearchPanel->isChecked());
+        Again.Option(true);
+        QVERIFY(!Again.nSearchPanel->isChecked());
+        QVERIFY(!Again.grpSearch->isVisible());
+
+        WriteFile(List->CfgFileName(), {'<', 'x'});
+        Again.Option(true);
+        QCOMPARE(Dialogs.Shown.size(), 1);
+        QVERIFY2(Dialogs.Shown[0].startsWith("Error: Xml: "), qPrintable(Dialogs.Shown[0]));
     }
 
     void SamplesPicture() {
