@@ -181,6 +181,14 @@ private slots:
         QTest::keyClick(F.Editor(F.Child(1, 0)), Qt::Key_Escape);
         QTest::keyClick(&F.View(), Qt::Key_Return);
         QVERIFY(F.Editor(F.Child(1, 0)));
+
+        // Passing through a row of several lines leaves its text as it was.
+        Folder.List->GetTextData(1, 2).Value = "two\nlines\r\nand\ttab";
+        F.Click(F.Child(1, 1));
+        QVERIFY(F.Editor(F.Child(1, 1)));
+        F.Click(F.Index(0));
+        QTRY_VERIFY(!F.Editor(F.Child(1, 1)));
+        QCOMPARE(Folder.List->GetTextData(1, 2).Value.Str(), std::string("two\nlines\r\nand\ttab"));
     }
 
     void InPlaceEditReachesThePackedFiles() {
