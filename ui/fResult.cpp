@@ -61,7 +61,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
         if (ResultModel->ShowsString(Node)) vstResult->edit(Node.siblingAtColumn(TQXResultModel::colText));
     });
     connect(vstResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { PopupAt(Pos); });
-    // A structural change (a reset) leaves the tree collapsed: keep the model's idea of it in step.
+    // A reset (a new store) takes the focused row away: the menu's states follow.
     connect(ResultModel, &QAbstractItemModel::modelReset, this, [this] { UpdateMenuState(); });
 
     pmResult = new QMenu(this);
@@ -176,7 +176,7 @@ void TfrmResult::grpSearchOnGetText(const QModelIndex& Node, QStringList& TextLi
             return;
         }
     }
-    if (const TQXText* Text = NodeText(Node)) TextList << QXStr(Text->Value.Str());
+    if (const TQXText* Text = NodeText(Node)) TextList << QString::fromUtf8(Text->Value.data(), qsizetype(Text->Value.size()));
 }
 
 int TfrmResult::vstResultMeasureItem(const QModelIndex& Node) const {
