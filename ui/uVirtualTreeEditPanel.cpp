@@ -132,8 +132,8 @@ bool TVirtualTreeEditPanel::SetPanelHeight(int Height) {
 }
 
 void TVirtualTreeEditPanel::FocusChanged(QWidget* Old, QWidget* Now) {
-    // Leaving the strip for another widget closes it without storing; a window that merely loses
-    // the focus keeps it open.
+    // Leaving the strip for another widget closes it without storing. A popup or another window
+    // first takes the focus away from every widget (Now null), so they keep the strip and its text.
     if (FHiding || !isVisible() || !Old || !Now || !isAncestorOf(Old) || isAncestorOf(Now))
         return;
     FHiding = true;

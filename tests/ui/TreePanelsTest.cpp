@@ -1,6 +1,7 @@
 // The strips under a tree: the search panel and the edit panel.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QToolButton>
@@ -247,6 +248,24 @@ private slots:
         QVERIFY(!Tree.Panel->isVisible());
         Tree.Panel->Show();
         QTest::keyClicks(Tree.Panel->mmoPattern, "x");
+        // Another window taking the focus (a message box) leaves the strip and its text alone.
+        QLineEdit Other;
+        Other.show();
+        Other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&Other));
+        Other.setFocus();
+        QTRY_VERIFY(Other.hasFocus());
+        QVERIFY(Tree.Panel->isVisible());
+        QVERIFY(Tree.Active());
+        Tree.Panel->mmoPattern->setFocus();
+        QMenu Menu;
+        Menu.addAction("Copy");
+        Menu.popup(Tree.Panel->mapToGlobal(QPoint(10, 10)));
+        QTRY_VERIFY(Menu.isVisible());
+        QVERIFY(Tree.Panel->isVisible());
+        Menu.close();
+        QVERIFY(Tree.Active());
+        QCOMPARE(Tree.Panel->mmoPattern->toPlainText(), QString("xone"));
         Tree.View->setFocus(Qt::MouseFocusReason);
         QVERIFY(!Tree.Panel->isVisible());
         QCOMPARE(Tree.Changes.count(), 0);
