@@ -2,11 +2,11 @@
 // The result frame: one node per scanned file and one row per found string, coloured by scan
 // error, marked by the filter, edited in place or in the edit panel, searched with the search panel.
 #include <QStringList>
-#include <QTreeView>
 #include <functional>
 
 #include "engine/uStore.h"
 #include "ui/fBaseFrame.h"
+#include "ui/uVirtualTreeView.h"
 
 class QAction;
 class QActionGroup;
@@ -19,7 +19,7 @@ class TQXText;
 class TVirtualTreeEditPanel;
 class TVirtualTreeFindPanel;
 
-using TResultView = QTreeView;
+using TResultView = TQXVirtualTreeView;
 
 class TfrmResult : public TQXBaseFrame {
     Q_OBJECT
