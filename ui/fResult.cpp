@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
@@ -15,12 +17,9 @@
 #include "strings/uStrings.h"
 #include "ui/uQtComponent.h"
 #include "ui/uResultModel.h"
-#if __has_include("ui/uVirtualTreeFindPanel.h")
 #include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeEditor.h"
 #include "ui/uVirtualTreeFindPanel.h"
-#define QX_HAS_TREE_CONTROLS 1
-#endif
 
 TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwner, ADataList) {
     setObjectName("frmResult");
@@ -31,8 +30,8 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     vstResult = new TResultView(this);
     vstResult->setObjectName("vstResult");
     ResultModel = new TQXResultModel(*FDataList, this);
-    ResultModel->OnMeasureItem = [this](const QModelIndex& Node) { return vstResultMeasureItem(Node); };
     vstResult->setModel(ResultModel);
+    vstResult->OnMeasureItem = [this](const QModelIndex& Node) { return vstResultMeasureItem(Node); };
     vstResult->setSelectionBehavior(QAbstractItemView::SelectRows);
     vstResult->setSelectionMode(QAbstractItemView::SingleSelection);
     vstResult->setAllColumnsShowFocus(true);
@@ -43,9 +42,11 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     vstResult->header()->resizeSection(TQXResultModel::colFile, 152);
     vstResult->setContextMenuPolicy(Qt::CustomContextMenu);
     Layout->addWidget(vstResult);
-#ifdef QX_HAS_TREE_CONTROLS
-    vstResult->setItemDelegate(new TQXEditLinkDelegate(vstResult));
-#endif
+    auto* Delegate = new TQXEditLinkDelegate(vstResult);
+    Delegate->OnCreateEditor = [this](const QModelIndex& Node) -> TBasicEditLink* {
+        return ResultModel->ShowsString(Node) ? new TBasicEditLink : nullptr;
+    };
+    vstResult->setItemDelegate(Delegate);
 
     connect(vstResult, &TResultView::expanded, this, [this](const QModelIndex& Node) {
         ResultModel->SetExpanded(ResultModel->FileIndex(Node), true);
@@ -65,12 +66,19 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 
     pmResult = new QMenu(this);
     pmResult->setObjectName("pmResult");
-    nEdit = pmResult->addAction("Edit");
+    // The items belong to the frame (a menu is a window of its own, whose items the stored state
+    // would not reach).
+    auto AddMenuAction = [this](const QString& Caption) {
+        auto* Item = new QAction(Caption, this);
+        pmResult->addAction(Item);
+        return Item;
+    };
+    nEdit = AddMenuAction("Edit");
     nEdit->setObjectName("nEdit");
     pmResult->addSeparator();
-    nFilter = pmResult->addAction("Filter");
+    nFilter = AddMenuAction("Filter");
     nFilter->setObjectName("nFilter");
-    nNonFilter = pmResult->addAction("Non Filter");
+    nNonFilter = AddMenuAction("Non Filter");
     nNonFilter->setObjectName("nNonFilter");
     FFilterGroup = new QActionGroup(this);
     FFilterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -78,10 +86,10 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
         Item->setCheckable(true);
         FFilterGroup->addAction(Item);
     }
-    nRestoreFilter = pmResult->addAction("Restore");
+    nRestoreFilter = AddMenuAction("Restore");
     nRestoreFilter->setObjectName("nRestoreFilter");
     pmResult->addSeparator();
-    nToFilter = pmResult->addAction("To Filter");
+    nToFilter = AddMenuAction("To Filter");
     nToFilter->setObjectName("nToFilter");
     nToFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     nToFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -89,7 +97,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     // The shortcut works while the tree or its editor has the focus, not only in the open menu.
     vstResult->addAction(nToFilter);
     pmResult->addSeparator();
-    nSearchPanel = pmResult->addAction("Search Panel");
+    nSearchPanel = AddMenuAction("Search Panel");
     nSearchPanel->setObjectName("nSearchPanel");
     nSearchPanel->setCheckable(true);
     nSearchPanel->setChecked(true);
@@ -108,16 +116,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     connect(nToFilter, &QAction::triggered, this, [this] { nToFilterClick(); });
     connect(nSearchPanel, &QAction::triggered, this, [this] { nSearchPanelClick(); });
 
-#ifdef QX_HAS_TREE_CONTROLS
     grpEdit = new TVirtualTreeEditPanel(vstResult, false, this);
-    grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
-        Over = false;
-        if (!ResultModel->BudgetLimited()) return QString();
-        TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
-        Over = !Budget.Fits();
-        return QXStr(QXStrings::Format(QXStrings::SByteBudget,
-                                       {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
-    };
     Layout->addWidget(grpEdit);
     grpSearch = new TVirtualTreeFindPanel(vstResult, this);
     grpSearch->AddCaseButton();
@@ -128,10 +127,18 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     };
     grpSearch->OnGetNextNode = [this](const QModelIndex& Node) { return vstResult->indexBelow(Node); };
     Layout->addWidget(grpSearch);
-#endif
 }
 
-TfrmResult::~TfrmResult() { Option(false); }
+TfrmResult::~TfrmResult() {
+    Option(false);
+    // The view and panels call back into this frame, and follow the focus, while they go: take the
+    // focus out and let them go while the frame is whole.
+    if (QWidget* Focus = QApplication::focusWidget(); Focus && isAncestorOf(Focus)) Focus->clearFocus();
+    vstResult->OnMeasureItem = nullptr;
+    delete grpSearch;
+    delete grpEdit;
+    delete vstResult;
+}
 
 TQXText* TfrmResult::NodeText(const QModelIndex& Node) const { return ResultModel->NodeText(Node); }
 
@@ -162,9 +169,7 @@ void TfrmResult::grpSearchOnGetText(const QModelIndex& Node, QStringList& TextLi
     if (!Node.isValid()) return;
     const int File = ResultModel->FileIndex(Node);
     if (!Node.parent().isValid()) {
-#ifdef QX_HAS_TREE_CONTROLS
         if (grpSearch->GetOptionButton(2)->isChecked()) TextList << QXStr(DataList().GetShortFileName(File));
-#endif
         const TQXScanError Error = DataList()[File].Error;
         if (Error != qxeNone) {
             TextList << QString::fromUtf8(ScanErrorText(Error));
@@ -232,9 +237,17 @@ void TfrmResult::nEditClick() {
     const QModelIndex Current = vstResult->currentIndex();
     if (!ResultModel->ShowsString(Current)) return;
     vstResult->setCurrentIndex(Current.siblingAtColumn(TQXResultModel::colText));
-#ifdef QX_HAS_TREE_CONTROLS
+    // The size against the length field is shown only where the field can be too small.
+    if (ResultModel->BudgetLimited())
+        grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
+            TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
+            Over = !Budget.Fits();
+            return QXStr(QXStrings::Format(QXStrings::SByteBudget,
+                                           {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
+        };
+    else
+        grpEdit->OnMeasure = nullptr;
     grpEdit->Show();
-#endif
 }
 
 void TfrmResult::SetManualFilter(TQXManualFilter State) {
@@ -252,7 +265,5 @@ void TfrmResult::nToFilterClick() {
 }
 
 void TfrmResult::nSearchPanelClick() {
-#ifdef QX_HAS_TREE_CONTROLS
     grpSearch->setVisible(nSearchPanel->isChecked());
-#endif
 }

@@ -6,7 +6,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
-#include <QSize>
 
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
@@ -193,9 +192,6 @@ QVariant TQXResultModel::data(const QModelIndex& Index, int Role) const {
         if (!Text || Text->Value.View().find('\n') == std::string_view::npos) return {};
         return int(Qt::AlignLeft | Qt::AlignTop);
     }
-    case Qt::SizeHintRole:
-        if (!OnMeasureItem) return {};
-        return QSize(0, OnMeasureItem(Index));
     default:
         return {};
     }

@@ -3,7 +3,6 @@
 // of a file is its string j + 1 (the file row itself shows string 0). Nothing is copied per string;
 // what a row looks like is computed when a view asks for it.
 #include <QAbstractItemModel>
-#include <functional>
 #include <vector>
 
 #include "base/uSignal.h"
@@ -50,9 +49,6 @@ public:
     bool IsExpanded(int File) const;
     void SetExpanded(int File, bool Expanded);
     void SetAllExpanded(bool Expanded);
-
-    // The row height a view asks for through Qt::SizeHintRole (unset: the delegate's own).
-    std::function<int(const QModelIndex&)> OnMeasureItem;
 
     // Whether the length field can hold less than a text may need (1- and 2-byte fields).
     bool BudgetLimited() const;
