@@ -20,7 +20,11 @@ TQXVirtualTreeView::TQXVirtualTreeView(QWidget* Parent)
     connect(FHeader, &QHeaderView::sectionResized, this, [this] { ColumnsChanged(); });
     connect(FHeader, &QHeaderView::sectionMoved, this, [this] { ColumnsChanged(); });
     connect(FHeader, &QHeaderView::sectionCountChanged, this, [this] { ColumnsChanged(); });
-    connect(FHeader, &QHeaderView::geometriesChanged, this, [this] { updateGeometries(); });
+    // Not while hidden: an owner being destroyed hides its children, and measuring rows then would
+    // call into a model hook of a half-destroyed owner.
+    connect(FHeader, &QHeaderView::geometriesChanged, this, [this] {
+        if (isVisible()) updateGeometries();
+    });
     verticalScrollBar()->setSingleStep(1);
 }
 
@@ -62,10 +66,11 @@ void TQXVirtualTreeView::setSelectionModel(QItemSelectionModel* SelectionModel) 
 // --- row mapping -----------------------------------------------------------------------------
 
 void TQXVirtualTreeView::InvalidateCounts() {
+    // The mapping is rebuilt on first use; scroll ranges follow once per event-loop pass, so a
+    // model that adds rows one at a time does not measure a screen of rows for each.
     FCountsValid = false;
     InvalidateRows();
-    if (!FHeader) return;
-    updateGeometries();
+    scheduleDelayedItemsLayout();
     viewport()->update();
 }
 
@@ -173,8 +178,9 @@ void TQXVirtualTreeView::reset() {
 }
 
 void TQXVirtualTreeView::doItemsLayout() {
-    InvalidateCounts();
-    QAbstractItemView::doItemsLayout();
+    FCountsValid = false;
+    InvalidateRows();
+    QAbstractItemView::doItemsLayout(); // updateGeometries: scroll ranges for the new counts
 }
 
 void TQXVirtualTreeView::dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight, const QList<int>& Roles) {
@@ -372,6 +378,7 @@ void TQXVirtualTreeView::scrollContentsBy(int Dx, int Dy) {
 }
 
 void TQXVirtualTreeView::ScrollToFlat(int64_t First) {
+    executeDelayedItemsLayout(); // the range must know rows expanded a moment ago
     QScrollBar* Vertical = verticalScrollBar();
     Vertical->setValue(int(std::clamp<int64_t>(First, 0, Vertical->maximum())));
 }

@@ -75,6 +75,25 @@ bool Near(const QColor& L, const QColor& R) {
     return qAbs(L.red() - R.red()) + qAbs(L.green() - R.green()) + qAbs(L.blue() - R.blue()) < 16;
 }
 
+// A frame-like owner whose row-height hook must not be called once its destructor has begun.
+class TOwner : public QWidget {
+public:
+    explicit TOwner(QAbstractItemModel& Model, bool& Destroying, int& LateCalls) : FDestroying(Destroying) {
+        View = new TQXVirtualTreeView(this);
+        View->OnMeasureItem = [&Destroying, &LateCalls](const QModelIndex&) {
+            if (Destroying) ++LateCalls;
+            return 20;
+        };
+        View->setModel(&Model);
+        View->resize(200, 200);
+    }
+    ~TOwner() override { FDestroying = true; }
+    TQXVirtualTreeView* View;
+
+private:
+    bool& FDestroying;
+};
+
 } // namespace
 
 class VirtualTreeViewTest : public QObject {
@@ -351,6 +370,21 @@ private slots:
         QTest::keyClicks(Editor, "changed");
         QTest::keyClick(Editor, Qt::Key_Return);
         QTRY_COMPARE(Model.data(Cell, Qt::DisplayRole).toString(), QString("changed"));
+    }
+
+    void LeavesItsOwnersHooksAloneWhileTheOwnerIsDestroyed() {
+        QStandardItemModel Model;
+        FillFiles(Model);
+        bool Destroying = false;
+        int LateCalls = 0;
+        {
+            TOwner Owner(Model, Destroying, LateCalls);
+            Owner.View->expandAll();
+            Owner.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&Owner));
+        }
+        QVERIFY(Destroying);
+        QCOMPARE(LateCalls, 0);
     }
 
     void PaintsBackgroundsSelectionAndTallRows() {
