@@ -348,8 +348,11 @@ private slots:
         TVirtualTreeFindPanel& Search = *F.Frame.grpSearch;
         QCOMPARE(Search.GetOptionButton(2)->text(), QString("F"));
         QCOMPARE(Search.GetOptionButton(2)->toolTip(), QString("Include File Names"));
+        // From the keyboard: Escape leaves the editor, Tab goes on to the search box.
         F.Click(F.Index(0));
-        QTest::mouseClick(Search.edtSearch, Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Search.edtSearch);
         QTest::keyClicks(Search.edtSearch, "three");
         QTest::keyClick(Search.edtSearch, Qt::Key_Return);
         QCOMPARE(Dialogs.Shown, QStringList{"Information: No matches found."});
