@@ -216,7 +216,17 @@ void TfrmResult::UpdateMenuState() {
     for (QAction* Item : {nFilter, nNonFilter, nRestoreFilter}) Item->setEnabled(Text != nullptr);
     nFilter->setChecked(Text && Text->ManualFilter == tmfApply);
     nNonFilter->setChecked(Text && Text->ManualFilter == tmfCancel);
-    nToFilter->setEnabled(Text && Text->Filter);
+    nToFilter->setEnabled(FocusedFilter() != nullptr);
+}
+
+const TQXFilterData* TfrmResult::FocusedFilter() const {
+    const TQXText* Text = NodeText(vstResult->currentIndex());
+    if (!Text || !Text->Filter) return nullptr;
+    // A mark outlives its pattern until the next filter run: a deleted pattern is not handed on.
+    TQXFilterList& Filters = DataList().FilterList();
+    for (int i = 0; i < Filters.Count(); ++i)
+        if (&Filters[i] == Text->Filter) return Text->Filter;
+    return nullptr;
 }
 
 void TfrmResult::pmResultPopup() { UpdateMenuState(); }
@@ -260,8 +270,7 @@ void TfrmResult::SetManualFilter(TQXManualFilter State) {
 }
 
 void TfrmResult::nToFilterClick() {
-    const TQXText* Text = NodeText(vstResult->currentIndex());
-    if (OnToFilter && Text && Text->Filter) OnToFilter(Text->Filter);
+    if (const TQXFilterData* Filter = FocusedFilter(); Filter && OnToFilter) OnToFilter(Filter);
 }
 
 void TfrmResult::nSearchPanelClick() {

@@ -64,6 +64,8 @@ private:
     void nToFilterClick();
     void nSearchPanelClick();
     void vstResultFocusChanged(const QModelIndex& Current);
+    // The pattern that filtered the focused string, while it is still in the filter list.
+    const TQXFilterData* FocusedFilter() const;
     // The menu's enabled and checked states for the focused row.
     void UpdateMenuState();
     QActionGroup* FFilterGroup;

@@ -297,6 +297,15 @@ private slots:
         QVERIFY(Font(SecondRow).strikeOut());
         QVERIFY(!F.Frame.nFilter->isChecked() && !F.Frame.nNonFilter->isChecked());
 
+        // A deleted pattern is not handed on, though the string's mark still names it.
+        List.FilterList().Delete(&Second);
+        Reported = nullptr;
+        F.Click(F.Index(0));
+        F.Click(SecondRow);
+        QVERIFY(!F.Frame.nToFilter->isEnabled());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!Reported);
+
         // Error rows have no string to filter.
         F.Click(F.Index(2));
         QVERIFY(!F.Frame.nFilter->isEnabled() && !F.Frame.nRestoreFilter->isEnabled());
