@@ -404,8 +404,8 @@ void TQXVirtualTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint) {
         }
         break;
     }
-    // Horizontally: bring the cell's column into view unless whole rows are selected.
-    if (Index.column() > 0 && selectionBehavior() != SelectRows) {
+    // Horizontally: bring the cell's column into view (an editor opened there must be seen).
+    if (!FHeader->isSectionHidden(Index.column())) {
         const int Left = FHeader->sectionPosition(Index.column());
         const int Right = Left + FHeader->sectionSize(Index.column());
         QScrollBar* Horizontal = horizontalScrollBar();
