@@ -218,6 +218,11 @@ private slots:
         QVERIFY(View.visualRect(Middle).bottom() + 30 >= View.viewport()->height());
         View.scrollTo(Model.index(0, 0));
         QCOMPARE(View.firstShownRow(), 0);
+        // A string of a collapsed file: the file opens to show it.
+        View.collapse(Model.index(1, 0));
+        View.scrollTo(Middle);
+        QVERIFY(View.isExpanded(Model.index(1, 0)));
+        QVERIFY(View.viewport()->rect().contains(View.visualRect(Middle)));
         QCoreApplication::processEvents();
         QVERIFY2(Measured < 2000, qPrintable(QString::number(Measured)));
     }
