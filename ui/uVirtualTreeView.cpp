@@ -384,6 +384,10 @@ void TQXVirtualTreeView::ScrollToFlat(int64_t First) {
 }
 
 void TQXVirtualTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint) {
+    // As QTreeView does: a row under a collapsed file is shown by expanding the file.
+    const QModelIndex Parent = Index.isValid() ? Index.parent() : QModelIndex();
+    if (Parent.isValid() && Parent.parent() == rootIndex() && state() == NoState && !isExpanded(Parent))
+        expand(Parent.siblingAtColumn(0));
     const int64_t Flat = flatRow(Index);
     if (Flat < 0) return;
     const int Height = viewport()->height();
@@ -404,8 +408,8 @@ void TQXVirtualTreeView::scrollTo(const QModelIndex& Index, ScrollHint Hint) {
         }
         break;
     }
-    // Horizontally: bring the cell's column into view unless whole rows are selected.
-    if (Index.column() > 0 && selectionBehavior() != SelectRows) {
+    // Horizontally: bring the cell's column into view (an editor opened there must be seen).
+    if (!FHeader->isSectionHidden(Index.column())) {
         const int Left = FHeader->sectionPosition(Index.column());
         const int Right = Left + FHeader->sectionSize(Index.column());
         QScrollBar* Horizontal = horizontalScrollBar();

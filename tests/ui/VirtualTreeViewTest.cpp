@@ -218,8 +218,38 @@ private slots:
         QVERIFY(View.visualRect(Middle).bottom() + 30 >= View.viewport()->height());
         View.scrollTo(Model.index(0, 0));
         QCOMPARE(View.firstShownRow(), 0);
+        // A string of a collapsed file: the file opens to show it.
+        View.collapse(Model.index(1, 0));
+        View.scrollTo(Middle);
+        QVERIFY(View.isExpanded(Model.index(1, 0)));
+        QVERIFY(View.viewport()->rect().contains(View.visualRect(Middle)));
         QCoreApplication::processEvents();
         QVERIFY2(Measured < 2000, qPrintable(QString::number(Measured)));
+    }
+
+    void ScrollsSidewaysOverTheHeader() {
+        QStandardItemModel Model;
+        FillFiles(Model);
+        TQXVirtualTreeView View;
+        View.setModel(&Model);
+        View.header()->setStretchLastSection(false);
+        View.header()->resizeSection(0, 400);
+        View.header()->resizeSection(1, 400);
+        View.resize(300, 200);
+        View.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&View));
+        QScrollBar* Bar = View.horizontalScrollBar();
+        QCOMPARE(Bar->maximum(), 800 - View.viewport()->width());
+
+        const QModelIndex Value = Model.index(2, 1);
+        View.scrollTo(Value);
+        QVERIFY(Bar->value() > 0);
+        QCOMPARE(View.header()->offset(), Bar->value());
+        const QRect Cell = View.visualRect(Value);
+        QVERIFY(Cell.left() >= 0 && Cell.left() < View.viewport()->width());
+        QCOMPARE(View.indexAt(QPoint(Cell.left() + 5, Cell.center().y())), Value);
+        View.scrollTo(Model.index(2, 0));
+        QCOMPARE(Bar->value(), 0);
     }
 
     void MovesByKeys() {
