@@ -80,6 +80,8 @@ TVirtualTreeEditPanel::TVirtualTreeEditPanel(QAbstractItemView* ATree, bool IsSh
         setVisible(false);
 }
 
+TVirtualTreeEditPanel::~TVirtualTreeEditPanel() { disconnect(qApp, nullptr, this, nullptr); }
+
 void TVirtualTreeEditPanel::Show() {
     setVisible(true);
     QModelIndex Focused = FTree->currentIndex();

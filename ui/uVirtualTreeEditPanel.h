@@ -13,6 +13,8 @@ class TVirtualTreeEditPanel : public QGroupBox {
     Q_OBJECT
 public:
     TVirtualTreeEditPanel(QAbstractItemView* ATree, bool IsShowing, QWidget* Parent = nullptr);
+    // Stops following the focus first: the memo going away moves the focus while this is half gone.
+    ~TVirtualTreeEditPanel() override;
 
     // Loads the focused cell's text (when there is one), shows the strip, focuses the memo.
     void Show();

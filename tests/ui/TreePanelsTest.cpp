@@ -226,6 +226,18 @@ private slots:
         QVERIFY(Tree.View->hasFocus());
     }
 
+    // Under the sanitizers: the panel must stop following the focus before its memo goes.
+    void EditPanelGoesAwayWhileItsMemoHasTheFocus() {
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.View->setCurrentIndex(Tree.Model.index(1, 0));
+        Tree.Panel->Show();
+        QVERIFY(Tree.Panel->mmoPattern->hasFocus());
+        delete Tree.Panel;
+        QApplication::processEvents();
+        QVERIFY(!Tree.Frame.findChild<TVirtualTreeEditPanel*>());
+    }
+
     void EditPanelClosesWithoutStoringWhenNothingToStore() {
         TEditedTree Tree;
         QVERIFY(Tree.Active());
