@@ -1,0 +1,29 @@
+#pragma once
+// A tree view whose focus moves only to the cells its frame allows, opened for editing from the
+// keyboard (F2, Enter) and whose context menu also opens from the keyboard on the current row.
+#include <QTreeView>
+#include <functional>
+
+class TQXCellTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit TQXCellTreeView(QWidget* Parent = nullptr);
+
+    // Whether a cell may take the focus; unset: every cell may.
+    std::function<bool(const QModelIndex& Index)> OnFocusChanging;
+
+    bool CanFocus(const QModelIndex& Index) const;
+    // Stores and closes the open editor of the current cell, if any.
+    void EndEditing();
+    // The point in the viewport where a menu opened from the keyboard appears.
+    QPoint CurrentMenuPoint() const;
+
+protected:
+    QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
+    void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    // The first cell of Row that may take the focus, trying Column first.
+    QModelIndex FocusableCell(const QModelIndex& Row, int Column) const;
+};
