@@ -5,10 +5,11 @@
 
 #include <QModelIndex>
 
+#include "base/uQuorixOptions.h"
+
 class QAction;
 class QMenu;
 class TQXCellTreeView;
-class TQXOptionData;
 class TQXOptionsModel;
 class TBasicEditLink;
 class QAbstractItemView;
@@ -17,6 +18,7 @@ class TfrmOptions : public TQXBaseFrame {
     Q_OBJECT
 public:
     explicit TfrmOptions(QWidget* AOwner = nullptr, TQXList* ADataList = nullptr);
+    ~TfrmOptions() override;
 
     TQXCellTreeView* vstOptions;
     TQXOptionsModel* OptionsModel;
@@ -40,5 +42,8 @@ public:
     void EditorEndEdit(QAbstractItemView* Tree, const QModelIndex& Node, QWidget* Edit);
 
 private:
+    // Stores a typed encoding (a code page number or any name the program knows); false when unknown.
+    bool StoreEncoding(TQXOption Option, const QString& Text, const QString& CellText);
+
     TQXOptionData& FOptions;
 };

@@ -2,6 +2,8 @@
 
 #include <QAbstractItemDelegate>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <utility>
 
 TQXCellTreeView::TQXCellTreeView(QWidget* Parent) : QTreeView(Parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -76,6 +78,7 @@ void TQXCellTreeView::currentChanged(const QModelIndex& Current, const QModelInd
 }
 
 void TQXCellTreeView::keyPressEvent(QKeyEvent* Event) {
+    FClickEditPending = false;
     bool MenuKey = Event->key() == Qt::Key_Menu ||
                    (Event->key() == Qt::Key_F10 && Event->modifiers() == Qt::ShiftModifier);
     if (MenuKey) {
@@ -90,9 +93,36 @@ void TQXCellTreeView::keyPressEvent(QKeyEvent* Event) {
     }
     if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) && state() != EditingState &&
         currentIndex().isValid()) {
-        edit(currentIndex());
+        QTreeView::edit(currentIndex());
         Event->accept();
         return;
     }
     QTreeView::keyPressEvent(Event);
+}
+
+bool TQXCellTreeView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+    if (Trigger == SelectedClicked) {
+        bool Result = QTreeView::edit(Index, Trigger, Event);
+        FClickEditPending = Result;
+        return Result;
+    }
+    // The delayed edit of a click (it comes from the view's timer, without an event) counts as a click.
+    bool Delayed = Trigger == AllEditTriggers && !Event && std::exchange(FClickEditPending, false);
+    bool Was = std::exchange(FMouseEditing, FMouseEditing || Delayed);
+    bool Result = QTreeView::edit(Index, Trigger, Event);
+    FMouseEditing = Was;
+    return Result;
+}
+
+void TQXCellTreeView::mousePressEvent(QMouseEvent* Event) {
+    FClickEditPending = false;
+    bool Was = std::exchange(FMouseEditing, true);
+    QTreeView::mousePressEvent(Event);
+    FMouseEditing = Was;
+}
+
+void TQXCellTreeView::mouseReleaseEvent(QMouseEvent* Event) {
+    bool Was = std::exchange(FMouseEditing, true);
+    QTreeView::mouseReleaseEvent(Event);
+    FMouseEditing = Was;
 }

@@ -17,13 +17,21 @@ public:
     void EndEditing();
     // The point in the viewport where a menu opened from the keyboard appears.
     QPoint CurrentMenuPoint() const;
+    // True while the view handles a mouse click, so an editor can tell a click from a key.
+    bool MouseEditing() const { return FMouseEditing; }
 
 protected:
     QModelIndex moveCursor(CursorAction Action, Qt::KeyboardModifiers Modifiers) override;
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
 
 private:
     // The first cell of Row that may take the focus, trying Column first.
     QModelIndex FocusableCell(const QModelIndex& Row, int Column) const;
+
+    bool FMouseEditing = false;
+    bool FClickEditPending = false; // a click on the focused cell opens its editor after a delay
 };

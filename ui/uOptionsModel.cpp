@@ -71,17 +71,17 @@ bool TQXOptionsModel::IsDisabled(const QModelIndex& Index) const {
     return FNodes[Parent].Group < 0 && OptionInfos()[FNodes[Parent].Option].ValueType == otToDo;
 }
 
-const std::vector<TQXNamedChar>& TQXOptionsModel::CharNames(TQXOption Option) {
-    static const std::vector<TQXNamedChar> Delimiters = {{9, "Tab"}, {44, "Comma"}, {59, "Semicolon"}};
-    static const std::vector<TQXNamedChar> Quotes = {{34, "Double quote"}, {39, "Single quote"}};
-    static const std::vector<TQXNamedChar> None;
+const std::vector<TCharName>& TQXOptionsModel::CharNames(TQXOption Option) {
+    static const std::vector<TCharName> Delimiters = {{9, "Tab"}, {44, "Comma"}, {59, "Semicolon"}};
+    static const std::vector<TCharName> Quotes = {{34, "Double quote"}, {39, "Single quote"}};
+    static const std::vector<TCharName> None;
     return Option == qxoCsvDelim ? Delimiters : Option == qxoCsvQuote ? Quotes : None;
 }
 
-QString TQXOptionsModel::CharDisplayName(char32_t Char, const std::vector<TQXNamedChar>& Names) {
-    for (const TQXNamedChar& Entry : Names)
-        if (Entry.Id == Char && Entry.Name && *Entry.Name) return QString::fromUtf8(Entry.Name);
-    return QStringLiteral("%1 (U+%2)").arg(QString::fromUcs4(&Char, 1), QStringLiteral("%1").arg(uint(Char), 4, 16, QLatin1Char('0')));
+QString TQXOptionsModel::CharDisplayName(char32_t Char, const std::vector<TCharName>& Names) {
+    for (const TCharName& Entry : Names)
+        if (Entry.Id == Char && !Entry.Name.isEmpty()) return Entry.Name;
+    return TCharComboEditLink::CharDisplayName({Char, QString()});
 }
 
 QString TQXOptionsModel::EncodingDisplayName(uint32_t CodePage) {

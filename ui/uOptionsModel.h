@@ -8,12 +8,7 @@
 
 #include "base/uQuorixOptions.h"
 #include "base/uSignal.h"
-
-// A character with its display name (no name: shown as the character and its code).
-struct TQXNamedChar {
-    char32_t Id;
-    const char* Name;
-};
+#include "ui/uVirtualTreeEditor.h"
 
 class TQXOptionsModel : public QAbstractItemModel {
     Q_OBJECT
@@ -41,9 +36,9 @@ public:
     void Repaint();
 
     // The named characters of a character option (the CSV delimiter and quote have names).
-    static const std::vector<TQXNamedChar>& CharNames(TQXOption Option);
+    static const std::vector<TCharName>& CharNames(TQXOption Option);
     // A character's name from Names, else "<char> (U+<code, four or more lower-case hex digits>)".
-    static QString CharDisplayName(char32_t Char, const std::vector<TQXNamedChar>& Names);
+    static QString CharDisplayName(char32_t Char, const std::vector<TCharName>& Names);
     // The display name of a code page's encoding; empty when the program does not know it.
     static QString EncodingDisplayName(uint32_t CodePage);
 

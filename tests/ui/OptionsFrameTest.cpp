@@ -29,6 +29,17 @@ struct TFixture {
         Frame.resize(451, 600);
         Frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&Frame));
+        QApplication::setActiveWindow(&Frame);
+        QVERIFY(QTest::qWaitForWindowActive(&Frame));
+    }
+    // The open editor of the tree (the widget that has the focus).
+    QWidget* Editor() const { return QApplication::focusWidget(); }
+    // The editor as a T: the focused widget itself or the box whose line edit has the focus.
+    template <class T> T* EditorAs() const {
+        QWidget* W = Editor();
+        if (!W) return nullptr;
+        if (auto* Self = qobject_cast<T*>(W)) return Self;
+        return qobject_cast<T*>(W->parentWidget());
     }
     QString Text(TQXOption Option, int Column) const {
         return Frame.OptionsModel->OptionIndex(Option, Column).data().toString();
@@ -192,6 +203,105 @@ private slots:
         QTest::keyClick(View, Qt::Key_Escape);
         QTest::keyClick(View, Qt::Key_Down);
         QCOMPARE(View->currentIndex(), F.Frame.OptionsModel->OptionIndex(qxoBigEndian, 1));
+    }
+
+    void ClicksOnTheSaveColumnToggleTheFlag() {
+        TFixture F;
+        auto* View = F.Frame.vstOptions;
+        // The opening click has toggled the box; leaving it stores.
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoScanFreq, 2));
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoSearchDepth, 1));
+        QVERIFY(F.Options.SaveList().Contains(qxoScanFreq));
+        QCOMPARE(F.Text(qxoScanFreq, 2), QString("Yes"));
+        QVERIFY(F.Bold(qxoScanFreq));
+        QTest::keyClick(F.Editor(), Qt::Key_Escape);
+        // A second click on it turns it back, Enter stores.
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoScanFreq, 2));
+        QVERIFY(qobject_cast<QCheckBox*>(F.Editor()));
+        QTest::keyClick(F.Editor(), Qt::Key_Return);
+        QCOMPARE(F.Text(qxoScanFreq, 2), QString("No"));
+        QVERIFY(!F.Options.SaveList().Contains(qxoScanFreq));
+        // The same click once more, then Escape: nothing changes. (A click on the focused cell opens
+        // its editor after the double-click time, and not when it closed an editor just before.)
+        QCoreApplication::processEvents();
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoScanFreq, 2));
+        QTRY_VERIFY(qobject_cast<QCheckBox*>(F.Editor()));
+        QCOMPARE(qobject_cast<QCheckBox*>(F.Editor())->text(), QString("Yes"));
+        QTest::keyClick(F.Editor(), Qt::Key_Escape);
+        QVERIFY(!F.Options.SaveList().Contains(qxoScanFreq));
+    }
+
+    void BooleanValuesToggleOnClickButNotWhenOpenedByKeys() {
+        TFixture F;
+        auto* View = F.Frame.vstOptions;
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoBigEndian, 1));
+        QTest::keyClick(F.Editor(), Qt::Key_Return);
+        QVERIFY(F.Options.Bool(qxoBigEndian));
+        // From the keyboard: the arrow opens the next cell as it is, Space toggles, Enter stores.
+        QTest::keyClick(View, Qt::Key_Down);
+        QCOMPARE(View->currentIndex(), F.Frame.OptionsModel->OptionIndex(qxoSubStrLen, 1));
+        QTest::keyClick(F.Editor(), Qt::Key_Escape);
+        QTest::keyClick(View, Qt::Key_Up);
+        auto* Box = qobject_cast<QCheckBox*>(F.Editor());
+        QVERIFY(Box);
+        QVERIFY(Box->isChecked());
+        QTest::keyClick(Box, Qt::Key_Space);
+        QTest::keyClick(Box, Qt::Key_Return);
+        QVERIFY(!F.Options.Bool(qxoBigEndian));
+        QCOMPARE(F.Text(qxoBigEndian, 1), QString("No"));
+    }
+
+    void IntegerAndCharacterEditors() {
+        TFixture F;
+        auto* View = F.Frame.vstOptions;
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoStrAlign, 1));
+        auto* Spin = F.EditorAs<QSpinBox>();
+        QVERIFY(Spin);
+        QCOMPARE(Spin->value(), 4);
+        Spin->stepUp(); // powers of two
+        QTest::keyClick(F.Editor(), Qt::Key_Return);
+        QCOMPARE(F.Options.Int(qxoStrAlign), 8);
+
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoCsvDelim, 1));
+        QTest::keyClicks(F.Editor(), "|");
+        QTest::keyClick(F.Editor(), Qt::Key_Return);
+        QCOMPARE(F.Options.Int(qxoCsvDelim), int('|'));
+        QCOMPARE(F.Text(qxoCsvDelim, 1), QString("| (U+007c)"));
+    }
+
+    void EncodingCells_data() {
+        QTest::addColumn<QString>("Typed");
+        QTest::addColumn<int>("Stored");
+        QTest::newRow("number") << "65001" << 65001;
+        QTest::newRow("display name") << "1251  (ANSI - Cyrillic)" << 1251;
+        QTest::newRow("display name, other case and blanks") << "1251 (ansi - cyrillic)" << 1251;
+        QTest::newRow("name the engine knows") << "Shift_JIS" << 932;
+        QTest::newRow("unknown number") << "4242" << 0;
+        QTest::newRow("unknown name") << "klingon" << 0;
+    }
+    void EncodingCells() {
+        QFETCH(QString, Typed);
+        QFETCH(int, Stored);
+        TFixture F;
+        auto* View = F.Frame.vstOptions;
+        F.Options.SetValue(qxoCsvEncod, 1252);
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoCsvEncod, 1));
+        auto* Box = F.EditorAs<QComboBox>();
+        QVERIFY(Box);
+        QCOMPARE(Box->currentText(), F.Text(qxoCsvEncod, 1));
+        Box->lineEdit()->selectAll();
+        QTest::keyClicks(Box->lineEdit(), Typed);
+        QTest::keyClick(Box->lineEdit(), Qt::Key_Return);
+        if (Stored) {
+            QCOMPARE(F.Options.Int(qxoCsvEncod), Stored);
+            QTest::qWait(0);
+            QVERIFY(F.Dialogs.Shown.isEmpty());
+        } else {
+            QCOMPARE(F.Options.Int(qxoCsvEncod), 1252);
+            QTRY_COMPARE(F.Dialogs.Shown.size(), 1);
+            QVERIFY2(F.Dialogs.Shown[0].startsWith("Error: \"" + Typed + "\" is not an encoding"),
+                     qPrintable(F.Dialogs.Shown[0]));
+        }
     }
 };
 
