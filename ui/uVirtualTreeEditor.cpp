@@ -45,6 +45,9 @@ void TBasicEditLink::BeginEdit() {
 void TBasicEditLink::EndEdit() {
     if (OnEndEdit) {
         OnEndEdit(FTree, FNode, FEdit);
+        // The hook stores past the model; the row shows the new value at once.
+        if (FTree)
+            FTree->viewport()->update();
         return;
     }
     // The row may have gone while the editor was open.

@@ -84,6 +84,25 @@ private slots:
         QCOMPARE(Tree.Text(2), QString("left"));
     }
 
+    void OneClickOpensTheNextClickStoresAndMovesOn() {
+        // The frames' way: an editor opens as soon as a cell becomes current.
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.MakeLink = [] { return new TCheckBoxEditLink; };
+        Tree.View.setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
+        Tree.Model.setData(Tree.Cell(0), false);
+        Tree.Model.setData(Tree.Cell(1), false);
+        Tree.Click(Tree.Cell(0));
+        auto* Box = qobject_cast<QCheckBox*>(Tree.View.indexWidget(Tree.Cell(0)));
+        QVERIFY(Box);
+        QTest::mouseClick(Box, Qt::LeftButton);
+        Tree.Click(Tree.Cell(1));
+        QTRY_VERIFY(!Tree.EditorOpen(0));
+        QCOMPARE(Tree.Model.data(Tree.Cell(0)).toBool(), true);
+        QVERIFY(Tree.EditorOpen(1));
+        QCOMPARE(Tree.Model.data(Tree.Cell(1)).toBool(), false);
+    }
+
     void NoEditorWhereTheFrameGivesNoLink() {
         TEditedTree Tree;
         QVERIFY(Tree.Active());
