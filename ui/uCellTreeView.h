@@ -13,6 +13,7 @@ public:
     std::function<bool(const QModelIndex& Index)> OnFocusChanging;
 
     bool CanFocus(const QModelIndex& Index) const;
+    using QTreeView::edit;
     // Stores and closes the open editor of the current cell, if any.
     void EndEditing();
     // The point in the viewport where a menu opened from the keyboard appears.
