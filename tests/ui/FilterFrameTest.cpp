@@ -266,6 +266,32 @@ private slots:
         QCOMPARE(Stored[0].Pattern(), std::string("x\\d+"));
     }
 
+    void ClearKeepsTheListWhenItCannotBeStored() {
+        TFixture F;
+        F.List.FilterList().FCfgFileName = F.CfgFileName + "/missing/folder.cfg";
+        F.Dialogs.Answer(true);
+        F.MenuItem(F.Frame->nClear);
+        QCOMPARE(F.Patterns(), QStringList({"abc", "x\\d+"}));
+        QCOMPARE(F.Model->rowCount(), 3);
+        QCOMPARE(F.Dialogs.Shown.size(), 2);
+        QVERIFY2(F.Dialogs.Shown[1].startsWith("Error: Xml: "), qPrintable(F.Dialogs.Shown[1]));
+    }
+
+    void AListLoadedElsewhereIsShownAnew() {
+        TFixture F;
+        TQXFilterList Other;
+        Other.Add(std::make_unique<TQXFilterData>("one", false));
+        F.Filters.LoadFromText(Other.GetAsXml());
+        QCOMPARE(F.Model->rowCount(), 2);
+        QCOMPARE(F.Row(0).data().toString(), QString("one"));
+        QCOMPARE(F.Row(0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        // A value changed elsewhere repaints its row.
+        QSignalSpy Changed(F.Model, &QAbstractItemModel::dataChanged);
+        F.Filters[0].SetPattern("two");
+        QVERIFY(!Changed.isEmpty());
+        QCOMPARE(F.Row(0).data().toString(), QString("two"));
+    }
+
     void RightClickFocusesThePatternUnderTheMouse() {
         TFixture F;
         F.Click(F.Row(0));
@@ -309,13 +335,29 @@ private slots:
         QCOMPARE(F.Dialogs.Shown, QStringList("Information: No matches found."));
     }
 
-    void UpdateShortcutCallsTheWindow() {
+    void KeyboardShortcuts() {
         TFixture F;
         int Updates = 0;
         F.Frame->OnUpdate = [&] { ++Updates; };
         F.View->setFocus();
         QTest::keyClick(F.View, Qt::Key_U, Qt::ControlModifier);
         QCOMPARE(Updates, 1);
+        // Shift+F10 opens the menu on the focused row; Enter opens the focused pattern's editor.
+        QCOMPARE(F.View->currentIndex(), F.Row(0));
+        QTest::keyClick(F.View, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(F.Frame->pmFilter->isVisible());
+        QVERIFY(F.Frame->nDelete->isEnabled());
+        QTest::keyClick(F.Frame->pmFilter, Qt::Key_Escape);
+        QTRY_VERIFY(!F.Frame->pmFilter->isVisible());
+        QCOMPARE(F.View->currentIndex(), F.Row(0));
+        F.View->setFocus();
+        QTest::keyClick(F.View, Qt::Key_Return);
+        auto* Edit = qobject_cast<QLineEdit*>(F.Editor());
+        QVERIFY(Edit);
+        QCOMPARE(Edit->text(), QString("abc"));
+        QTest::keyClicks(Edit, "zzz");
+        QTest::keyClick(Edit, Qt::Key_Escape);
+        QCOMPARE(F.Patterns(), QStringList({"abc", "x\\d+"}));
     }
 
     void SearchPanelStateIsStoredAndRestored() {
