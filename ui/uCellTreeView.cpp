@@ -68,10 +68,13 @@ QModelIndex TQXCellTreeView::moveCursor(CursorAction Action, Qt::KeyboardModifie
 
 void TQXCellTreeView::currentChanged(const QModelIndex& Current, const QModelIndex& Previous) {
     // A click on a refused cell leaves the focus where it was.
+    // Going back opens no editor there: the click has closed (and stored) the one it had, and a
+    // second opening would apply the click to it once more.
     if (Current.isValid() && !CanFocus(Current) && Previous != Current) {
-        QTreeView::currentChanged(Current, Previous);
+        bool Was = std::exchange(FReverting, true);
         selectionModel()->setCurrentIndex(CanFocus(Previous) ? Previous : QModelIndex(),
                                           QItemSelectionModel::ClearAndSelect);
+        FReverting = Was;
         return;
     }
     QTreeView::currentChanged(Current, Previous);
@@ -101,6 +104,7 @@ void TQXCellTreeView::keyPressEvent(QKeyEvent* Event) {
 }
 
 bool TQXCellTreeView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) {
+    if ((FReverting && Trigger == CurrentChanged) || FMenuPress) return false;
     if (Trigger == SelectedClicked) {
         bool Result = QTreeView::edit(Index, Trigger, Event);
         FClickEditPending = Result;
@@ -116,9 +120,13 @@ bool TQXCellTreeView::edit(const QModelIndex& Index, EditTrigger Trigger, QEvent
 
 void TQXCellTreeView::mousePressEvent(QMouseEvent* Event) {
     FClickEditPending = false;
-    bool Was = std::exchange(FMouseEditing, true);
+    // Another button focuses the cell for the menu that follows, without editing it.
+    bool Left = Event->button() == Qt::LeftButton;
+    bool WasMenu = std::exchange(FMenuPress, !Left);
+    bool Was = std::exchange(FMouseEditing, Left);
     QTreeView::mousePressEvent(Event);
     FMouseEditing = Was;
+    FMenuPress = WasMenu;
 }
 
 void TQXCellTreeView::mouseReleaseEvent(QMouseEvent* Event) {

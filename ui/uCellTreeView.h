@@ -34,5 +34,7 @@ private:
     QModelIndex FocusableCell(const QModelIndex& Row, int Column) const;
 
     bool FMouseEditing = false;
+    bool FMenuPress = false;        // a press of another button than the left one
+    bool FReverting = false;        // the focus goes back from a cell it may not take
     bool FClickEditPending = false; // a click on the focused cell opens its editor after a delay
 };

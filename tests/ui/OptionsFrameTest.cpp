@@ -229,6 +229,15 @@ private slots:
         QCOMPARE(qobject_cast<QCheckBox*>(F.Editor())->text(), QString("Yes"));
         QTest::keyClick(F.Editor(), Qt::Key_Escape);
         QVERIFY(!F.Options.SaveList().Contains(qxoScanFreq));
+        // A click on a group row stores the open editor and opens none.
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoCsvDelim, 2));
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {},
+                          View->visualRect(F.Frame.OptionsModel->index(qxoSearch, 0)).center());
+        QVERIFY(F.Options.SaveList().Contains(qxoCsvDelim));
+        QCOMPARE(View->currentIndex(), F.Frame.OptionsModel->OptionIndex(qxoCsvDelim, 2));
+        QVERIFY(!qobject_cast<QCheckBox*>(F.Editor()));
+        QTest::mouseClick(View->viewport(), Qt::LeftButton, {}, F.CellCenter(qxoSearchDepth, 1));
+        QVERIFY(F.Options.SaveList().Contains(qxoCsvDelim));
     }
 
     void BooleanValuesToggleOnClickButNotWhenOpenedByKeys() {
@@ -249,6 +258,19 @@ private slots:
         QTest::keyClick(Box, Qt::Key_Return);
         QVERIFY(!F.Options.Bool(qxoBigEndian));
         QCOMPARE(F.Text(qxoBigEndian, 1), QString("No"));
+    }
+
+    void RightClickOpensTheMenuWithoutChangingTheCell() {
+        TFixture F;
+        auto* View = F.Frame.vstOptions;
+        QPoint Pos = F.CellCenter(qxoBigEndian, 1);
+        QTest::mouseClick(View->viewport(), Qt::RightButton, {}, Pos);
+        QContextMenuEvent Event(QContextMenuEvent::Mouse, Pos, View->viewport()->mapToGlobal(Pos));
+        QApplication::sendEvent(View->viewport(), &Event);
+        QTRY_VERIFY(F.Frame.pmOptions->isVisible());
+        F.Frame.pmOptions->hide();
+        QVERIFY(!F.Options.Bool(qxoBigEndian));
+        QCOMPARE(View->currentIndex(), F.Frame.OptionsModel->OptionIndex(qxoBigEndian, 1));
     }
 
     void IntegerAndCharacterEditors() {
