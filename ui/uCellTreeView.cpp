@@ -2,7 +2,9 @@
 
 #include <QAbstractItemDelegate>
 #include <QKeyEvent>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <utility>
 
 TQXCellTreeView::TQXCellTreeView(QWidget* Parent) : QTreeView(Parent) {
@@ -133,4 +135,17 @@ void TQXCellTreeView::mouseReleaseEvent(QMouseEvent* Event) {
     bool Was = std::exchange(FMouseEditing, true);
     QTreeView::mouseReleaseEvent(Event);
     FMouseEditing = Was;
+}
+
+void TQXCellTreeView::drawRow(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const {
+    QTreeView::drawRow(Painter, Option, Index);
+    Painter->save();
+    Painter->setPen(palette().color(QPalette::Midlight));
+    const QRect& Row = Option.rect;
+    Painter->drawLine(Row.left(), Row.bottom(), Row.right(), Row.bottom());
+    for (int c = 0; c + 1 < header()->count(); ++c) {
+        int X = header()->sectionViewportPosition(header()->logicalIndex(c)) + header()->sectionSize(header()->logicalIndex(c)) - 1;
+        Painter->drawLine(X, Row.top(), X, Row.bottom());
+    }
+    Painter->restore();
 }

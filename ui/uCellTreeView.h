@@ -27,6 +27,8 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseReleaseEvent(QMouseEvent* Event) override;
+    // Rows with grid lines between the cells.
+    void drawRow(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
     bool edit(const QModelIndex& Index, EditTrigger Trigger, QEvent* Event) override;
 
 private:
