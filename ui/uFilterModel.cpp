@@ -30,6 +30,11 @@ void TQXFilterModel::Repaint() {
     for (int r = 0; r < Rows; ++r) {
         QModelIndex Row = index(r, 0);
         emit dataChanged(index(0, 0, Row), index(TopOptionCount - 1, ColCount - 1, Row));
+        for (int o = 0; o < TopOptionCount; ++o) {
+            QModelIndex Option = index(o, 0, Row);
+            if (int Dependents = rowCount(Option))
+                emit dataChanged(index(0, 0, Option), index(Dependents - 1, ColCount - 1, Option));
+        }
     }
 }
 

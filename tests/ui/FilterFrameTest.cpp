@@ -1,6 +1,7 @@
 // The filter frame: patterns with their options, "[New Pattern]", the edit panel, the menu, search.
 #include <QtTest>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -34,15 +35,19 @@ struct TFixture {
     std::unique_ptr<TfrmFilter> Frame;
     TQXCellTreeView* View = nullptr;
     TQXFilterModel* Model = nullptr;
+    // Checks the model's answers after every change the tests make.
+    std::unique_ptr<QAbstractItemModelTester> Tester;
 
     explicit TFixture(std::initializer_list<const char*> Patterns = {"abc", "x\\d+"}) {
         for (const char* P : Patterns) Filters.Add(std::make_unique<TQXFilterData>(P, true));
         Open();
     }
     void Open() {
+        Tester.reset();
         Frame = std::make_unique<TfrmFilter>(nullptr, &List);
         View = Frame->vstFilter;
         Model = Frame->FilterModel;
+        Tester = std::make_unique<QAbstractItemModelTester>(Model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         Frame->resize(451, 400);
         Frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(Frame.get()));
@@ -364,6 +369,7 @@ private slots:
         TFixture F;
         F.MenuItem(F.Frame->nSearchPanel);
         QVERIFY(F.Frame->grpSearch->isVisible());
+        F.Tester.reset();
         F.Frame.reset(); // stores
         F.Open();
         QVERIFY(!F.Frame->grpSearch->isVisible());

@@ -1,6 +1,7 @@
 // The options frame: tree shape, texts, styles, hints, the menu and in-place editing.
 #include <QtTest>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,6 +25,8 @@ struct TFixture {
     TQXScriptedDialogs Dialogs;
     TfrmOptions Frame{nullptr, &List};
     TQXOptionData& Options = List.Options();
+    // Checks the model's answers after every change the tests make.
+    QAbstractItemModelTester Tester{Frame.OptionsModel, QAbstractItemModelTester::FailureReportingMode::QtTest};
 
     TFixture() {
         Frame.resize(451, 600);
