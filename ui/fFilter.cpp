@@ -1,12 +1,10 @@
 #include "ui/fFilter.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <system_error>

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QSpinBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
