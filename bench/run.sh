@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Throughput of quorix-cli against cat, GNU strings and cp on a generated Unity-like corpus.
-# Usage: bench/run.sh [SIZE_MB (default 256)] [--kernels]
+# Usage: bench/run.sh [SIZE_MB (default 256)] [--kernels] [--ui]
+# --ui: only the result frame over the corpus (first screen, jump to the end, memory per string).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=256
 kernels=0
+ui=0
 for a in "$@"; do
   case "$a" in
     --kernels) kernels=1 ;;
+    --ui) ui=1 ;;
     *) size_mb=$a ;;
   esac
 done
 dir=$("$here/scripts/setup.sh" release)
-cmake --build "$dir" -j2 >&2
+if [ "$ui" = 1 ]; then cmake --build "$dir" -j2 --target quorix_ui_bench quorix-corpus >&2; else cmake --build "$dir" -j2 >&2; fi
 cli="$dir/quorix-cli"
 corpus="$here/bench/corpus/unity-$size_mb"
 work=$(mktemp -d)
@@ -21,6 +24,10 @@ trap 'rm -rf "$work"' EXIT
 if [ ! -d "$corpus" ]; then
   echo "generating $size_mb MB corpus in $corpus" >&2
   "$dir/bench/quorix-corpus" "$corpus" $((size_mb * 1000000)) 1 >&2
+fi
+if [ "$ui" = 1 ]; then
+  "$dir/bench/quorix_ui_bench" "$corpus" 3
+  exit
 fi
 bytes=$(find "$corpus" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
 mb=$(awk -v b="$bytes" 'BEGIN {printf "%.1f", b / 1e6}')

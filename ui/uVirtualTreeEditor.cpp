@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QSpinBox>
 #include <cmath>
 
@@ -55,12 +56,14 @@ void TBasicEditLink::EndEdit() {
         const_cast<QAbstractItemModel*>(FNode.model())->setData(FNode, Value(), Qt::EditRole);
 }
 
-QVariant TBasicEditLink::Value() const { return static_cast<QLineEdit*>(FEdit)->text(); }
+// Through the editor's user property (text, checked, value, ...), so a frame's own CreateEdit
+// works with the default load and store too.
+QVariant TBasicEditLink::Value() const { return FEdit->metaObject()->userProperty().read(FEdit); }
 
 void TBasicEditLink::SetValue(const QVariant& AValue) {
-    auto* Edit = static_cast<QLineEdit*>(FEdit);
-    Edit->setText(AValue.toString());
-    Edit->selectAll();
+    FEdit->metaObject()->userProperty().write(FEdit, AValue);
+    if (auto* Line = qobject_cast<QLineEdit*>(FEdit))
+        Line->selectAll();
 }
 
 void TBasicEditLink::RequestEndEdit() { emit EndEditRequested(FEdit); }

@@ -76,7 +76,7 @@ TVirtualTreeFindPanel::TVirtualTreeFindPanel(QAbstractItemView* ATree, QWidget* 
 }
 
 QToolButton* TVirtualTreeFindPanel::AddOptionButton(const QString& ACaption, const QString& AHint) {
-    QToolButton* Button = MakeButton(this, ACaption.left(1));
+    QToolButton* Button = MakeButton(this, ACaption);
     Button->setCheckable(true);
     Button->setAutoRaise(true);
     if (!AHint.isEmpty())

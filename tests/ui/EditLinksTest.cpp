@@ -103,6 +103,22 @@ private slots:
         QCOMPARE(Tree.Model.data(Tree.Cell(1)).toBool(), false);
     }
 
+    void FrameMadeEditorsLoadAndStoreThroughTheirUserProperty() {
+        struct TSpinLink : TBasicEditLink {
+            QWidget* CreateEdit(QWidget* Parent) override { return new QSpinBox(Parent); }
+        };
+        TEditedTree Tree;
+        QVERIFY(Tree.Active());
+        Tree.Model.setData(Tree.Cell(0), 7);
+        Tree.MakeLink = [] { return new TSpinLink; };
+        auto* Spin = Tree.Open<QSpinBox>(0);
+        QVERIFY(Spin);
+        QCOMPARE(Spin->value(), 7);
+        QTest::keyClick(Spin, Qt::Key_Up);
+        QTest::keyClick(Spin, Qt::Key_Return);
+        QCOMPARE(Tree.Model.data(Tree.Cell(0)).toInt(), 8);
+    }
+
     void NoEditorWhereTheFrameGivesNoLink() {
         TEditedTree Tree;
         QVERIFY(Tree.Active());

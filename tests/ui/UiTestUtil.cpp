@@ -18,7 +18,8 @@ bool TQXScriptedDialogs::Ask(QWidget*, const QString& Text) {
 
 std::string SamplesDir() { return QUORIX_SAMPLES; }
 
-void ScanSamples(TQXList& List) { List.ScanPath(SamplesDir(), false); }
+// The trailing separator makes the path a folder; without it "samples" would be a file mask.
+void ScanSamples(TQXList& List) { List.ScanPath(SamplesDir() + "/", false); }
 
 QString GrabToPng(QWidget& Widget, const QString& Name) {
     QString Dir = qEnvironmentVariable("QUORIX_GRAB_DIR", QDir::tempPath());
