@@ -1,6 +1,7 @@
 #include "ui/fFilter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -100,7 +101,11 @@ TfrmFilter::TfrmFilter(QWidget* AOwner, TQXList* ADataList)
 
 TfrmFilter::~TfrmFilter() {
     Option(false);
-    // An open editor stores through this frame: it goes while the frame is still whole.
+    // An open editor stores through this frame, and the panels follow the focus and the tree: take
+    // the focus out and let them go while the frame is whole.
+    if (QWidget* Focus = QApplication::focusWidget(); Focus && isAncestorOf(Focus)) Focus->clearFocus();
+    delete grpSearch;
+    delete grpEdit;
     delete vstFilter;
 }
 
@@ -110,17 +115,16 @@ void TfrmFilter::Clear() { FilterModel->Clear(); }
 
 void TfrmFilter::Option(bool Read) {
     try {
-        if (Read) {
+        if (Read)
             ReadComponentState(DataList().CfgFileName(), *this);
-            nSearchPanelClick();
-        } else {
+        else
             WriteComponentState(DataList().CfgFileName(), *this, *nSearchPanel, "Checked");
-        }
     } catch (const EXmlError& E) {
         ShowXmlError(E);
     } catch (const std::system_error& E) {
         ShowXmlError(E);
     }
+    if (Read) nSearchPanelClick();
 }
 
 TQXFilterData* TfrmFilter::NodeFilter(const QModelIndex& Node) const { return FilterModel->NodeFilter(Node); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -70,7 +71,9 @@ TfrmOptions::TfrmOptions(QWidget* AOwner, TQXList* ADataList)
 }
 
 TfrmOptions::~TfrmOptions() {
-    // An open editor stores through this frame: it goes while the frame is still whole.
+    // An open editor stores through this frame: take the focus out and let it go while the frame
+    // is whole.
+    if (QWidget* Focus = QApplication::focusWidget(); Focus && isAncestorOf(Focus)) Focus->clearFocus();
     delete vstOptions;
 }
 
