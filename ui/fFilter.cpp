@@ -1,5 +1,7 @@
 #include "ui/fFilter.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
@@ -31,6 +33,24 @@ QAction* NewAction(QWidget* Owner, QMenu* Menu, const char* Name, const QString&
     Menu->addAction(Action);
     return Action;
 }
+// A pattern's editor spans the empty value column of its row as well.
+class TQXFilterEditDelegate : public TQXEditLinkDelegate {
+public:
+    TQXFilterEditDelegate(QAbstractItemView* Tree, const TQXFilterModel& Model)
+        : TQXEditLinkDelegate(Tree), FModel(Model) {}
+    void updateEditorGeometry(QWidget* Editor, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        TQXEditLinkDelegate::updateEditorGeometry(Editor, Option, Index);
+        auto* Tree = qobject_cast<QTreeView*>(parent());
+        if (!Tree || FModel.NodeOption(Index) >= 0) return;
+        QRect Bounds = Editor->geometry();
+        Bounds.setRight(std::max(Bounds.right(), Tree->visualRect(Index.siblingAtColumn(TQXFilterModel::ColValue)).right()));
+        Editor->setGeometry(Bounds);
+    }
+
+private:
+    const TQXFilterModel& FModel;
+};
+
 } // namespace
 
 TfrmFilter::TfrmFilter(QWidget* AOwner, TQXList* ADataList)
@@ -41,7 +61,7 @@ TfrmFilter::TfrmFilter(QWidget* AOwner, TQXList* ADataList)
     FilterModel = new TQXFilterModel(FFilterList, FNewItem, vstFilter);
     vstFilter->setModel(FilterModel);
     vstFilter->OnFocusChanging = [this](const QModelIndex& Index) { return vstFilterFocusChanging(Index); };
-    auto* Delegate = new TQXEditLinkDelegate(vstFilter);
+    auto* Delegate = new TQXFilterEditDelegate(vstFilter, *FilterModel);
     Delegate->OnCreateEditor = [this](const QModelIndex& Node) { return vstFilterCreateEditor(Node); };
     vstFilter->setItemDelegate(Delegate);
     vstFilter->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);

@@ -131,6 +131,8 @@ private slots:
         auto* Edit = qobject_cast<QLineEdit*>(F.Editor());
         QVERIFY(Edit);
         QCOMPARE(Edit->text(), QString());
+        // The text box spans the row's empty value column too.
+        QVERIFY(Edit->geometry().right() >= F.View->visualRect(F.Row(2, 1)).right() - 1);
         QTest::keyClicks(Edit, "new one");
         QTest::keyClick(Edit, Qt::Key_Return);
 
