@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "base/uProgress.h"
-#include "charset/uHttp.h"
+#include "base/uHttp.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
 #include "strings/uStrings.h"

@@ -1,4 +1,4 @@
-#include "charset/uHttp.h"
+#include "base/uHttp.h"
 #include "charset/uUcdCache.h"
 #include "config/uXml.h"
 

@@ -1,9 +1,10 @@
-#include "charset/uHttp.h"
+#include "base/uHttp.h"
 
 #include <curl/curl.h>
 
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -29,6 +30,10 @@ size_t WriteBody(char* Data, size_t Size, size_t Count, void* User) {
     return Bytes;
 }
 
+int CheckCancel(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(User)->load() ? 1 : 0; // non-zero aborts the transfer
+}
+
 } // namespace
 
 THttpClient::THttpClient() {
@@ -42,6 +47,15 @@ THttpClient::~THttpClient() {
 }
 
 bool THttpClient::Get(const std::string& Url, std::string& Body) {
+    return Perform(Url, Body, false);
+}
+
+bool THttpClient::Head(const std::string& Url) {
+    std::string Body;
+    return Perform(Url, Body, true);
+}
+
+bool THttpClient::Perform(const std::string& Url, std::string& Body, bool HeadOnly) {
     CURL* Curl = static_cast<CURL*>(FCurl);
     Body.clear();
     FStatus = 0;
@@ -51,7 +65,10 @@ bool THttpClient::Get(const std::string& Url, std::string& Body) {
     // Options are set anew each time, so nothing of an earlier request carries over.
     curl_easy_reset(Curl);
     curl_easy_setopt(Curl, CURLOPT_URL, Url.c_str());
-    curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
+    if (HeadOnly)
+        curl_easy_setopt(Curl, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(Curl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(Curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -64,6 +81,11 @@ bool THttpClient::Get(const std::string& Url, std::string& Body) {
     curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(Curl, CURLOPT_WRITEDATA, &Sink);
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorBuffer);
+    if (Cancel) {
+        curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+        curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, Cancel);
+    }
     const CURLcode Code = curl_easy_perform(Curl);
     curl_easy_getinfo(Curl, CURLINFO_RESPONSE_CODE, &FStatus);
     curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, nullptr);
@@ -80,5 +102,8 @@ bool THttpClient::Get(const std::string& Url, std::string& Body) {
 bool HttpTlsAvailable() {
     GlobalInit();
     const curl_version_info_data* Info = curl_version_info(CURLVERSION_NOW);
-    return Info && (Info->features & CURL_VERSION_SSL) != 0;
+    if (!Info || (Info->features & CURL_VERSION_SSL) == 0) return false;
+    for (const char* const* Protocol = Info->protocols; Protocol && *Protocol; ++Protocol)
+        if (std::string_view(*Protocol) == "https") return true;
+    return false;
 }
