@@ -1,7 +1,8 @@
 #pragma once
 // A tiny HTTP/1.1 server on 127.0.0.1 (ephemeral port) for download tests: it serves fixture bodies
-// by path, answers 404 to other paths, and has a path that breaks the connection mid-body, one that
-// redirects and one that never answers. One connection per request ("Connection: close").
+// by path (with a status of the test's choice), answers 404 to other paths, and has a path that
+// breaks the connection mid-body, one that redirects, one that never answers and a prefix that holds
+// the request until the client gives up. One connection per request ("Connection: close").
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -26,6 +27,7 @@ public:
     static constexpr const char* ClosePath = "/close";         // promises 1000 bytes, sends 7, closes
     static constexpr const char* HangPath = "/hang";           // reads the request, never answers
     static constexpr const char* RedirectPrefix = "/redirect"; // 302 to the rest of the path
+    static constexpr const char* HoldPrefix = "/hold/";        // no answer until the client drops
 
     TLocalHttpServer() {
         FListen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -44,10 +46,12 @@ public:
     }
     ~TLocalHttpServer() { Stop(); }
 
-    // Serves Body with status 200 at Path ("/ucd/Blocks.txt").
-    void Serve(const std::string& Path, std::string Body) {
+    // Serves Body with Status at Path ("/ucd/Blocks.txt"; a query is part of the path). A HEAD
+    // request gets the same status without the body.
+    void Serve(const std::string& Path, std::string Body, int Status = 200) {
         std::lock_guard Lock(FMutex);
         FBodies[Path] = std::move(Body);
+        FStatuses[Path] = Status;
     }
     // "http://127.0.0.1:<port>" followed by Path.
     std::string Url(const std::string& Path = "") const {
@@ -58,6 +62,13 @@ public:
         std::lock_guard Lock(FMutex);
         return FRequests;
     }
+    // The method of each request so far ("GET", "HEAD"), in the order of Requests.
+    std::vector<std::string> Methods() const {
+        std::lock_guard Lock(FMutex);
+        return FMethods;
+    }
+    // How many held requests the client has given up (closed the connection) so far.
+    int Dropped() const { return FDropped; }
     // Stops listening and ends every connection; the port refuses connections afterwards.
     void Stop() {
         if (FStopped.exchange(true)) return;
@@ -90,14 +101,20 @@ private:
         const size_t Start = Request.find(' ') + 1, End = Request.find(' ', Start);
         const std::string Path =
             Start > 0 && End != std::string::npos ? Request.substr(Start, End - Start) : "";
+        const std::string Method = Request.substr(0, Start > 0 ? Start - 1 : 0);
         std::string Body;
+        int Status = 200;
         bool Found;
         {
             std::lock_guard Lock(FMutex);
             FRequests.push_back(Path);
+            FMethods.push_back(Method);
             auto It = FBodies.find(Path);
             Found = It != FBodies.end();
-            if (Found) Body = It->second;
+            if (Found) {
+                Body = It->second;
+                Status = FStatuses[Path];
+            }
         }
         const std::string Route = Path.substr(0, Path.find('?')); // a query only marks the request
         if (Route == ClosePath) {
@@ -109,9 +126,20 @@ private:
             Send(Client,
                  "HTTP/1.1 302 Found\r\nLocation: " + Path.substr(std::string(RedirectPrefix).size()) +
                      "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else if (Path.rfind(HoldPrefix, 0) == 0) {
+            while (!FStopped) {
+                pollfd Poll{Client, POLLIN, 0};
+                if (::poll(&Poll, 1, 20) <= 0) continue;
+                if (::recv(Client, Buffer, sizeof Buffer, 0) <= 0) {
+                    ++FDropped;
+                    break;
+                }
+            }
         } else if (Found) {
-            Send(Client, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
-                             std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" + Body);
+            Send(Client, "HTTP/1.1 " + std::to_string(Status) +
+                             " Fixture\r\nContent-Type: text/plain\r\nContent-Length: " +
+                             std::to_string(Body.size()) + "\r\nConnection: close\r\n\r\n" +
+                             (Method == "HEAD" ? std::string() : Body));
         } else {
             Send(Client, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
         }
@@ -134,7 +162,10 @@ private:
     mutable std::mutex FMutex;
     std::condition_variable FWake;
     std::map<std::string, std::string> FBodies;
+    std::map<std::string, int> FStatuses;
     std::vector<std::string> FRequests;
+    std::vector<std::string> FMethods;
+    std::atomic<int> FDropped{0};
 };
 
 } // namespace QXTest
