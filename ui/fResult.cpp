@@ -252,7 +252,7 @@ void TfrmResult::nEditClick() {
         grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
             TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
             Over = !Budget.Fits();
-            return QXStr(QXStrings::Format(QXStrings::SByteBudget,
+            return QXStr(QXStrings::Format(Budget.InChars ? QXStrings::SCharBudget : QXStrings::SByteBudget,
                                            {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
         };
     else

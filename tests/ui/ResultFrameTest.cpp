@@ -347,6 +347,15 @@ private slots:
         // Two-byte UTF-8 characters count as two bytes.
         QVERIFY(F.Model().setData(Row, QString(128, QChar(0xFC))));
         QCOMPARE(Row.data(Qt::ToolTipRole).toString(), QString("256 of 255 bytes: too long for its length field"));
+        // Lengths that count characters are told in characters, the terminator included.
+        Folder.List->Options().SetValue(qxoStrLenInChars, true);
+        Folder.List->Options().SetValue(qxoStrLenWithNull, true);
+        QVERIFY(F.Model().setData(Row, QString(255, QChar(0xFC))));
+        QCOMPARE(Row.data(Qt::ToolTipRole).toString(), QString("256 of 255 characters: too long for its length field"));
+        F.Click(Row);
+        F.Frame.nEdit->trigger();
+        QCOMPARE(F.Frame.grpEdit->lblMeasure->text(), QString("256 of 255 characters"));
+        Folder.List->Options().SetValue(qxoStrLenInChars, false);
         GrabToPng(F.Frame, "ResultFrame-Budget");
     }
 
