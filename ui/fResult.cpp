@@ -246,6 +246,7 @@ void TfrmResult::PopupAt(const QPoint& ViewportPos) {
 void TfrmResult::nEditClick() {
     const QModelIndex Current = vstResult->currentIndex();
     if (!ResultModel->ShowsString(Current)) return;
+    EndCellEditing(*vstResult);
     vstResult->setCurrentIndex(Current.siblingAtColumn(TQXResultModel::colText));
     // The size against the length field is shown only where the field can be too small.
     if (ResultModel->BudgetLimited())

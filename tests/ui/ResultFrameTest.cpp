@@ -427,6 +427,37 @@ private slots:
         QVERIFY(!Panel.lblMeasure->isVisible());
     }
 
+    // "Edit" from the menu while the cell's editor holds typed text: the panel starts from that
+    // text, and Apply or Cancel keeps it.
+    void EditPanelTakesOverTheTextTypedInTheCell() {
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        TVirtualTreeEditPanel& Panel = *F.Frame.grpEdit;
+        struct {
+            QToolButton* Close;
+            QString Typed;
+        } Cases[] = {{Panel.btnApply, "Second+"}, {Panel.btnCancel, "Second++"}};
+        for (const auto& [Close, Typed] : Cases) {
+            const QModelIndex Row = F.Child(1, 0);
+            F.Click(Row);
+            // Again on the focused row: a click so soon after the panel closed opens no editor, F2 does.
+            if (!F.Editor(Row)) QTest::keyClick(&F.View(), Qt::Key_F2);
+            QLineEdit* Editor = F.Editor(Row);
+            QVERIFY(Editor);
+            QTest::keyClick(Editor, Qt::Key_End);
+            QTest::keyClicks(Editor, "+");
+            QTest::keyClick(Editor, Qt::Key_Menu);
+            QTRY_VERIFY(F.Frame.pmResult->isVisible());
+            F.Frame.pmResult->close();
+            F.Frame.nEdit->trigger();
+            QVERIFY(Panel.isVisible());
+            QCOMPARE(Panel.mmoPattern->toPlainText(), Typed);
+            QTest::mouseClick(Close, Qt::LeftButton);
+            QVERIFY(!Panel.isVisible());
+            QCOMPARE(QXStr(Folder.List->GetTextData(1, 1).Value.Str()), Typed);
+        }
+    }
+
     void SearchPanelStateIsStoredAndRestored() {
         TQXScriptedDialogs Dialogs;
         TTempDir Dir;
