@@ -233,8 +233,9 @@ void TfrmResult::pmResultPopup() { UpdateMenuState(); }
 
 void TfrmResult::PopupAt(const QPoint& ViewportPos) {
     QModelIndex Node = ViewportPos.x() >= 0 ? vstResult->indexAt(ViewportPos) : vstResult->currentIndex();
-    if (Node.isValid() && Node.row() != vstResult->currentIndex().row())
-        vstResult->setCurrentIndex(Node.siblingAtColumn(TQXResultModel::colText));
+    const QModelIndex Row = Node.siblingAtColumn(TQXResultModel::colText);
+    if (Row.isValid() && Row != vstResult->currentIndex().siblingAtColumn(TQXResultModel::colText))
+        vstResult->setCurrentIndex(Row);
     QPoint At = ViewportPos;
     if (At.x() < 0) {
         Node = vstResult->currentIndex();

@@ -427,6 +427,22 @@ private slots:
         QVERIFY(!Panel.lblMeasure->isVisible());
     }
 
+    // A menu asked for at a row without a press before it (a pen, a touch) acts on that row, also
+    // when it has the focused row's number under another parent.
+    void MenuAtARowFocusesThatRow() {
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        F.Click(F.Index(0));
+        const QModelIndex Second = F.Child(1, 0);
+        emit F.View().customContextMenuRequested(F.View().visualRect(Second).center());
+        QTRY_VERIFY(F.Frame.pmResult->isVisible());
+        F.Frame.nFilter->trigger();
+        F.Frame.pmResult->close();
+        QCOMPARE(F.View().currentIndex(), Second);
+        QCOMPARE(Folder.List->GetTextData(1, 1).ManualFilter, tmfApply);
+        QCOMPARE(Folder.List->GetTextData(0, 0).ManualFilter, tmfNone);
+    }
+
     // "Edit" from the menu while the cell's editor holds typed text: the panel starts from that
     // text, and Apply or Cancel keeps it.
     void EditPanelTakesOverTheTextTypedInTheCell() {
