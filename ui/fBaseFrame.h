@@ -20,6 +20,9 @@ public:
 
     // Shows an error of the configuration document as "Xml: <text>" in an error box.
     void ShowXmlError(const std::exception& Error);
+    // Read: applies what the configuration file holds for the frame's components; otherwise stores
+    // PropName of Component there. Errors of the file show as boxes.
+    void ComponentOption(bool Read, QObject& Component, const std::string& PropName);
 
 protected:
     TQXList* FDataList;

@@ -18,7 +18,6 @@
 #include "ui/uCellTreeView.h"
 #include "ui/uDialogs.h"
 #include "ui/uFilterModel.h"
-#include "ui/uQtComponent.h"
 #include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeEditor.h"
 #include "ui/uVirtualTreeFindPanel.h"
@@ -134,16 +133,7 @@ void TfrmFilter::vstFilterReload() { FilterModel->Reload(); }
 void TfrmFilter::Clear() { FilterModel->Clear(); }
 
 void TfrmFilter::Option(bool Read) {
-    try {
-        if (Read)
-            ReadComponentState(DataList().CfgFileName(), *this);
-        else
-            WriteComponentState(DataList().CfgFileName(), *this, *nSearchPanel, "Checked");
-    } catch (const EXmlError& E) {
-        ShowXmlError(E);
-    } catch (const std::system_error& E) {
-        ShowXmlError(E);
-    }
+    ComponentOption(Read, *nSearchPanel, "Checked");
     if (Read) nSearchPanelClick();
 }
 

@@ -10,12 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <system_error>
 
-#include "config/uXml.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
-#include "ui/uQtComponent.h"
 #include "ui/uResultModel.h"
 #include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeEditor.h"
@@ -152,16 +149,7 @@ void TfrmResult::vstResultReload() {
 }
 
 void TfrmResult::Option(bool Read) {
-    try {
-        if (Read)
-            ReadComponentState(DataList().CfgFileName(), *this);
-        else
-            WriteComponentState(DataList().CfgFileName(), *this, *nSearchPanel, "Checked");
-    } catch (const EXmlError& E) {
-        ShowXmlError(E);
-    } catch (const std::system_error& E) {
-        ShowXmlError(E);
-    }
+    ComponentOption(Read, *nSearchPanel, "Checked");
     if (Read) nSearchPanelClick();
 }
 
