@@ -189,6 +189,13 @@ private slots:
         F.Click(F.Index(0));
         QTRY_VERIFY(!F.Editor(F.Child(1, 1)));
         QCOMPARE(Folder.List->GetTextData(1, 2).Value.Str(), std::string("two\nlines\r\nand\ttab"));
+        // Typing into such a row keeps its line breaks.
+        F.Click(F.Child(1, 1));
+        QTRY_VERIFY(F.Editor(F.Child(1, 1)));
+        QTest::keyClick(F.Editor(F.Child(1, 1)), Qt::Key_End);
+        QTest::keyClicks(F.Editor(F.Child(1, 1)), "!");
+        QTest::keyClick(F.Editor(F.Child(1, 1)), Qt::Key_Return);
+        QCOMPARE(Folder.List->GetTextData(1, 2).Value.Str(), std::string("two\nlines\r\nand\ttab!"));
     }
 
     void InPlaceEditReachesThePackedFiles() {
