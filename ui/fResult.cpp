@@ -60,6 +60,12 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     connect(vstResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { PopupAt(Pos); });
     // A reset (a new store) takes the focused row away: the menu's states follow.
     connect(ResultModel, &QAbstractItemModel::modelReset, this, [this] { UpdateMenuState(); });
+    // A filter run while the focus was elsewhere may have marked the focused string: the state of
+    // the To Filter shortcut follows when the focus comes back to the tree.
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+        auto InTree = [this](QWidget* Widget) { return Widget && (Widget == vstResult || vstResult->isAncestorOf(Widget)); };
+        if (InTree(Now) && !InTree(Old)) UpdateMenuState();
+    });
 
     pmResult = new QMenu(this);
     pmResult->setObjectName("pmResult");
@@ -127,6 +133,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 }
 
 TfrmResult::~TfrmResult() {
+    disconnect(FFocusWatch);
     Option(false);
     // The view and panels call back into this frame, and follow the focus, while they go: take the
     // focus out and let them go while the frame is whole.

@@ -434,6 +434,24 @@ private slots:
         QVERIFY(!Panel.lblMeasure->isVisible());
     }
 
+    // A filter run while the focus is elsewhere (the filter frame's Update): back in the tree,
+    // Ctrl+F hands on the pattern that now filters the focused string.
+    void ToFilterShortcutFollowsAFilterRunElsewhere() {
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        const QModelIndex Second = F.Child(1, 0);
+        F.Click(Second);
+        QVERIFY(!F.Frame.nToFilter->isEnabled());
+        F.Frame.grpSearch->edtSearch->setFocus();
+        const TQXFilterData& Pattern = Folder.List->FilterList().Add(std::make_unique<TQXFilterData>("Second", true));
+        Folder.List->Filter(false);
+        const TQXFilterData* Reported = nullptr;
+        F.Frame.OnToFilter = [&](const TQXFilterData* Filter) { Reported = Filter; };
+        F.Click(Second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(Reported, &Pattern);
+    }
+
     // A menu asked for at a row without a press before it (a pen, a touch) acts on that row, also
     // when it has the focused row's number under another parent.
     void MenuAtARowFocusesThatRow() {
