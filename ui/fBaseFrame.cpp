@@ -1,5 +1,7 @@
 #include "ui/fBaseFrame.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPalette>
 #include <system_error>
 
@@ -40,4 +42,11 @@ void TQXBaseFrame::ComponentOption(bool Read, QObject& Component, const std::str
     } catch (const std::system_error& E) {
         ShowXmlError(E);
     }
+}
+
+QAction* TQXBaseFrame::AddMenuItem(QMenu& Menu, const char* Name, const QString& Caption) {
+    auto* Item = new QAction(Caption, this);
+    Item->setObjectName(Name);
+    Menu.addAction(Item);
+    return Item;
 }

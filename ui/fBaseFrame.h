@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class QAction;
+class QMenu;
 class TQXList;
 
 class TQXBaseFrame : public QWidget {
@@ -25,6 +27,10 @@ public:
     void ComponentOption(bool Read, QObject& Component, const std::string& PropName);
 
 protected:
+    // A menu item owned by the frame, not the menu (a menu is a window of its own, whose items the
+    // stored state would not reach), named for that state.
+    QAction* AddMenuItem(QMenu& Menu, const char* Name, const QString& Caption);
+
     TQXList* FDataList;
 
 private:

@@ -69,39 +69,26 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 
     pmResult = new QMenu(this);
     pmResult->setObjectName("pmResult");
-    // The items belong to the frame (a menu is a window of its own, whose items the stored state
-    // would not reach).
-    auto AddMenuAction = [this](const QString& Caption) {
-        auto* Item = new QAction(Caption, this);
-        pmResult->addAction(Item);
-        return Item;
-    };
-    nEdit = AddMenuAction("Edit");
-    nEdit->setObjectName("nEdit");
+    nEdit = AddMenuItem(*pmResult, "nEdit", "Edit");
     pmResult->addSeparator();
-    nFilter = AddMenuAction("Filter");
-    nFilter->setObjectName("nFilter");
-    nNonFilter = AddMenuAction("Non Filter");
-    nNonFilter->setObjectName("nNonFilter");
+    nFilter = AddMenuItem(*pmResult, "nFilter", "Filter");
+    nNonFilter = AddMenuItem(*pmResult, "nNonFilter", "Non Filter");
     FFilterGroup = new QActionGroup(this);
     FFilterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (QAction* Item : {nFilter, nNonFilter}) {
         Item->setCheckable(true);
         FFilterGroup->addAction(Item);
     }
-    nRestoreFilter = AddMenuAction("Restore");
-    nRestoreFilter->setObjectName("nRestoreFilter");
+    nRestoreFilter = AddMenuItem(*pmResult, "nRestoreFilter", "Restore");
     pmResult->addSeparator();
-    nToFilter = AddMenuAction("To Filter");
-    nToFilter->setObjectName("nToFilter");
+    nToFilter = AddMenuItem(*pmResult, "nToFilter", "To Filter");
     nToFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     nToFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     nToFilter->setEnabled(false);
     // The shortcut works while the tree or its editor has the focus, not only in the open menu.
     vstResult->addAction(nToFilter);
     pmResult->addSeparator();
-    nSearchPanel = AddMenuAction("Search Panel");
-    nSearchPanel->setObjectName("nSearchPanel");
+    nSearchPanel = AddMenuItem(*pmResult, "nSearchPanel", "Search Panel");
     nSearchPanel->setCheckable(true);
     nSearchPanel->setChecked(true);
 
