@@ -143,5 +143,7 @@ inline constexpr const char* SClearFilterList = "Do you wish to clear filter lis
 inline constexpr const char* SUnknownEncoding = "\"%s\" is not an encoding this program knows: type a code page number or choose one from the list.";
 inline constexpr const char* SByteBudget = "%s of %s bytes";
 inline constexpr const char* SByteBudgetOver = "%s of %s bytes: too long for its length field";
+inline constexpr const char* SCharBudget = "%s of %s characters";
+inline constexpr const char* SCharBudgetOver = "%s of %s characters: too long for its length field";
 
 } // namespace QXStrings

@@ -1,11 +1,15 @@
 #include "ui/fBaseFrame.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QPalette>
+#include <system_error>
 
 #include "config/uXml.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 #include "ui/uDialogs.h"
+#include "ui/uQtComponent.h"
 
 TQXBaseFrame::TQXBaseFrame(QWidget* AOwner, TQXList* ADataList) : QWidget(AOwner), FDataList(ADataList) {
     resize(451, 305);
@@ -25,4 +29,24 @@ TQXBaseFrame::~TQXBaseFrame() = default;
 
 void TQXBaseFrame::ShowXmlError(const std::exception& Error) {
     QXDialogs().Error(this, QXStr(QXStrings::Format(QXStrings::SXmlError, {Error.what()})));
+}
+
+void TQXBaseFrame::ComponentOption(bool Read, QObject& Component, const std::string& PropName) {
+    try {
+        if (Read)
+            ReadComponentState(DataList().CfgFileName(), *this);
+        else
+            WriteComponentState(DataList().CfgFileName(), *this, Component, PropName);
+    } catch (const EXmlError& E) {
+        ShowXmlError(E);
+    } catch (const std::system_error& E) {
+        ShowXmlError(E);
+    }
+}
+
+QAction* TQXBaseFrame::AddMenuItem(QMenu& Menu, const char* Name, const QString& Caption) {
+    auto* Item = new QAction(Caption, this);
+    Item->setObjectName(Name);
+    Menu.addAction(Item);
+    return Item;
 }

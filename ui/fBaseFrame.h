@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+class QAction;
+class QMenu;
 class TQXList;
 
 class TQXBaseFrame : public QWidget {
@@ -20,8 +22,15 @@ public:
 
     // Shows an error of the configuration document as "Xml: <text>" in an error box.
     void ShowXmlError(const std::exception& Error);
+    // Read: applies what the configuration file holds for the frame's components; otherwise stores
+    // PropName of Component there. Errors of the file show as boxes.
+    void ComponentOption(bool Read, QObject& Component, const std::string& PropName);
 
 protected:
+    // A menu item owned by the frame, not the menu (a menu is a window of its own, whose items the
+    // stored state would not reach), named for that state.
+    QAction* AddMenuItem(QMenu& Menu, const char* Name, const QString& Caption);
+
     TQXList* FDataList;
 
 private:

@@ -18,7 +18,6 @@
 #include "ui/uCellTreeView.h"
 #include "ui/uDialogs.h"
 #include "ui/uFilterModel.h"
-#include "ui/uQtComponent.h"
 #include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeEditor.h"
 #include "ui/uVirtualTreeFindPanel.h"
@@ -26,13 +25,6 @@
 namespace {
 const char* const FiltersXmlPath = "Config\\Filters";
 
-QAction* NewAction(QWidget* Owner, QMenu* Menu, const char* Name, const QString& Caption) {
-    // Owned by the frame, not the menu, so that the frame's stored state finds them by name.
-    auto* Action = new QAction(Caption, Owner);
-    Action->setObjectName(Name);
-    Menu->addAction(Action);
-    return Action;
-}
 // A pattern's editor spans the empty value column of its row as well.
 class TQXFilterEditDelegate : public TQXEditLinkDelegate {
 public:
@@ -96,17 +88,17 @@ TfrmFilter::TfrmFilter(QWidget* AOwner, TQXList* ADataList)
 
     pmFilter = new QMenu(this);
     pmFilter->setObjectName("pmFilter");
-    nAdd = NewAction(this, pmFilter, "nAdd", "Add");
-    nEdit = NewAction(this, pmFilter, "nEdit", "Edit");
-    nDelete = NewAction(this, pmFilter, "nDelete", "Delete");
-    nClear = NewAction(this, pmFilter, "nClear", "Clear");
+    nAdd = AddMenuItem(*pmFilter, "nAdd", "Add");
+    nEdit = AddMenuItem(*pmFilter, "nEdit", "Edit");
+    nDelete = AddMenuItem(*pmFilter, "nDelete", "Delete");
+    nClear = AddMenuItem(*pmFilter, "nClear", "Clear");
     pmFilter->addSeparator();
-    nUpdate = NewAction(this, pmFilter, "nUpdate", "Update");
+    nUpdate = AddMenuItem(*pmFilter, "nUpdate", "Update");
     nUpdate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     nUpdate->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(nUpdate);
     pmFilter->addSeparator();
-    nSearchPanel = NewAction(this, pmFilter, "nSearchPanel", "Search Panel");
+    nSearchPanel = AddMenuItem(*pmFilter, "nSearchPanel", "Search Panel");
     nSearchPanel->setCheckable(true);
     connect(nAdd, &QAction::triggered, this, [this] { nAddClick(); });
     connect(nEdit, &QAction::triggered, this, [this] { nEditClick(); });
@@ -134,16 +126,7 @@ void TfrmFilter::vstFilterReload() { FilterModel->Reload(); }
 void TfrmFilter::Clear() { FilterModel->Clear(); }
 
 void TfrmFilter::Option(bool Read) {
-    try {
-        if (Read)
-            ReadComponentState(DataList().CfgFileName(), *this);
-        else
-            WriteComponentState(DataList().CfgFileName(), *this, *nSearchPanel, "Checked");
-    } catch (const EXmlError& E) {
-        ShowXmlError(E);
-    } catch (const std::system_error& E) {
-        ShowXmlError(E);
-    }
+    ComponentOption(Read, *nSearchPanel, "Checked");
     if (Read) nSearchPanelClick();
 }
 

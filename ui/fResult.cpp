@@ -10,12 +10,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <system_error>
 
-#include "config/uXml.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
-#include "ui/uQtComponent.h"
 #include "ui/uResultModel.h"
 #include "ui/uVirtualTreeEditPanel.h"
 #include "ui/uVirtualTreeEditor.h"
@@ -63,42 +60,35 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     connect(vstResult, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) { PopupAt(Pos); });
     // A reset (a new store) takes the focused row away: the menu's states follow.
     connect(ResultModel, &QAbstractItemModel::modelReset, this, [this] { UpdateMenuState(); });
+    // A filter run while the focus was elsewhere may have marked the focused string: the state of
+    // the To Filter shortcut follows when the focus comes back to the tree.
+    FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
+        auto InTree = [this](QWidget* Widget) { return Widget && (Widget == vstResult || vstResult->isAncestorOf(Widget)); };
+        if (InTree(Now) && !InTree(Old)) UpdateMenuState();
+    });
 
     pmResult = new QMenu(this);
     pmResult->setObjectName("pmResult");
-    // The items belong to the frame (a menu is a window of its own, whose items the stored state
-    // would not reach).
-    auto AddMenuAction = [this](const QString& Caption) {
-        auto* Item = new QAction(Caption, this);
-        pmResult->addAction(Item);
-        return Item;
-    };
-    nEdit = AddMenuAction("Edit");
-    nEdit->setObjectName("nEdit");
+    nEdit = AddMenuItem(*pmResult, "nEdit", "Edit");
     pmResult->addSeparator();
-    nFilter = AddMenuAction("Filter");
-    nFilter->setObjectName("nFilter");
-    nNonFilter = AddMenuAction("Non Filter");
-    nNonFilter->setObjectName("nNonFilter");
+    nFilter = AddMenuItem(*pmResult, "nFilter", "Filter");
+    nNonFilter = AddMenuItem(*pmResult, "nNonFilter", "Non Filter");
     FFilterGroup = new QActionGroup(this);
     FFilterGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     for (QAction* Item : {nFilter, nNonFilter}) {
         Item->setCheckable(true);
         FFilterGroup->addAction(Item);
     }
-    nRestoreFilter = AddMenuAction("Restore");
-    nRestoreFilter->setObjectName("nRestoreFilter");
+    nRestoreFilter = AddMenuItem(*pmResult, "nRestoreFilter", "Restore");
     pmResult->addSeparator();
-    nToFilter = AddMenuAction("To Filter");
-    nToFilter->setObjectName("nToFilter");
+    nToFilter = AddMenuItem(*pmResult, "nToFilter", "To Filter");
     nToFilter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     nToFilter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     nToFilter->setEnabled(false);
     // The shortcut works while the tree or its editor has the focus, not only in the open menu.
     vstResult->addAction(nToFilter);
     pmResult->addSeparator();
-    nSearchPanel = AddMenuAction("Search Panel");
-    nSearchPanel->setObjectName("nSearchPanel");
+    nSearchPanel = AddMenuItem(*pmResult, "nSearchPanel", "Search Panel");
     nSearchPanel->setCheckable(true);
     nSearchPanel->setChecked(true);
 
@@ -130,6 +120,7 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
 }
 
 TfrmResult::~TfrmResult() {
+    disconnect(FFocusWatch);
     Option(false);
     // The view and panels call back into this frame, and follow the focus, while they go: take the
     // focus out and let them go while the frame is whole.
@@ -152,16 +143,7 @@ void TfrmResult::vstResultReload() {
 }
 
 void TfrmResult::Option(bool Read) {
-    try {
-        if (Read)
-            ReadComponentState(DataList().CfgFileName(), *this);
-        else
-            WriteComponentState(DataList().CfgFileName(), *this, *nSearchPanel, "Checked");
-    } catch (const EXmlError& E) {
-        ShowXmlError(E);
-    } catch (const std::system_error& E) {
-        ShowXmlError(E);
-    }
+    ComponentOption(Read, *nSearchPanel, "Checked");
     if (Read) nSearchPanelClick();
 }
 
@@ -233,8 +215,9 @@ void TfrmResult::pmResultPopup() { UpdateMenuState(); }
 
 void TfrmResult::PopupAt(const QPoint& ViewportPos) {
     QModelIndex Node = ViewportPos.x() >= 0 ? vstResult->indexAt(ViewportPos) : vstResult->currentIndex();
-    if (Node.isValid() && Node.row() != vstResult->currentIndex().row())
-        vstResult->setCurrentIndex(Node.siblingAtColumn(TQXResultModel::colText));
+    const QModelIndex Row = Node.siblingAtColumn(TQXResultModel::colText);
+    if (Row.isValid() && Row != vstResult->currentIndex().siblingAtColumn(TQXResultModel::colText))
+        vstResult->setCurrentIndex(Row);
     QPoint At = ViewportPos;
     if (At.x() < 0) {
         Node = vstResult->currentIndex();
@@ -246,13 +229,14 @@ void TfrmResult::PopupAt(const QPoint& ViewportPos) {
 void TfrmResult::nEditClick() {
     const QModelIndex Current = vstResult->currentIndex();
     if (!ResultModel->ShowsString(Current)) return;
+    EndCellEditing(*vstResult);
     vstResult->setCurrentIndex(Current.siblingAtColumn(TQXResultModel::colText));
     // The size against the length field is shown only where the field can be too small.
     if (ResultModel->BudgetLimited())
         grpEdit->OnMeasure = [this](const QString& Text, bool& Over) {
             TQXList::TQXTextBudget Budget = DataList().TextBudget(StdStr(Text));
             Over = !Budget.Fits();
-            return QXStr(QXStrings::Format(QXStrings::SByteBudget,
+            return QXStr(QXStrings::Format(Budget.InChars ? QXStrings::SCharBudget : QXStrings::SByteBudget,
                                            {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
         };
     else

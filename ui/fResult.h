@@ -69,4 +69,5 @@ private:
     // The menu's enabled and checked states for the focused row.
     void UpdateMenuState();
     QActionGroup* FFilterGroup;
+    QMetaObject::Connection FFocusWatch;
 };

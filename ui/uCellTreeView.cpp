@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <utility>
 
+#include "ui/uVirtualTreeEditor.h"
+
 TQXCellTreeView::TQXCellTreeView(QWidget* Parent) : QTreeView(Parent) {
     setContextMenuPolicy(Qt::CustomContextMenu);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -20,11 +22,7 @@ bool TQXCellTreeView::CanFocus(const QModelIndex& Index) const {
 }
 
 void TQXCellTreeView::EndEditing() {
-    if (state() != EditingState) return;
-    QWidget* Editor = indexWidget(currentIndex());
-    if (!Editor) return;
-    emit itemDelegateForIndex(currentIndex())->commitData(Editor);
-    emit itemDelegateForIndex(currentIndex())->closeEditor(Editor, QAbstractItemDelegate::NoHint);
+    if (state() == EditingState) EndCellEditing(*this);
 }
 
 QPoint TQXCellTreeView::CurrentMenuPoint() const {

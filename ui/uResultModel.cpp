@@ -183,7 +183,7 @@ QVariant TQXResultModel::data(const QModelIndex& Index, int Role) const {
         if (!Text || FList.TextFits(Text->Value.View())) return {};
         if (Role == Qt::DecorationRole) return BudgetIcon();
         TQXList::TQXTextBudget Budget = FList.TextBudget(Text->Value.View());
-        return Utf8(QXStrings::Format(QXStrings::SByteBudgetOver,
+        return Utf8(QXStrings::Format(Budget.InChars ? QXStrings::SCharBudgetOver : QXStrings::SByteBudgetOver,
                                       {std::to_string(Budget.Length), std::to_string(Budget.Limit)}));
     }
     case Qt::TextAlignmentRole: {

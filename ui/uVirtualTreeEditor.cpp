@@ -352,3 +352,13 @@ bool TQXEditLinkDelegate::eventFilter(QObject* Watched, QEvent* Event) {
     }
     return QStyledItemDelegate::eventFilter(Watched, Event);
 }
+
+void EndCellEditing(QAbstractItemView& View) {
+    const QModelIndex Current = View.currentIndex();
+    QWidget* Editor = Current.isValid() ? View.indexWidget(Current) : nullptr;
+    if (!Editor)
+        return;
+    QAbstractItemDelegate* Delegate = View.itemDelegateForIndex(Current);
+    emit Delegate->commitData(Editor);
+    emit Delegate->closeEditor(Editor, QAbstractItemDelegate::NoHint);
+}

@@ -168,3 +168,7 @@ private:
     void CommitAndClose(QWidget* Editor);
     QAbstractItemView* FTree;
 };
+
+// Stores and closes the editor open on the view's current cell, if any, so that a menu item or a
+// panel that takes over the cell starts from what was typed.
+void EndCellEditing(QAbstractItemView& View);

@@ -189,6 +189,13 @@ private slots:
         F.Click(F.Index(0));
         QTRY_VERIFY(!F.Editor(F.Child(1, 1)));
         QCOMPARE(Folder.List->GetTextData(1, 2).Value.Str(), std::string("two\nlines\r\nand\ttab"));
+        // Typing into such a row keeps its line breaks.
+        F.Click(F.Child(1, 1));
+        QTRY_VERIFY(F.Editor(F.Child(1, 1)));
+        QTest::keyClick(F.Editor(F.Child(1, 1)), Qt::Key_End);
+        QTest::keyClicks(F.Editor(F.Child(1, 1)), "!");
+        QTest::keyClick(F.Editor(F.Child(1, 1)), Qt::Key_Return);
+        QCOMPARE(Folder.List->GetTextData(1, 2).Value.Str(), std::string("two\nlines\r\nand\ttab!"));
     }
 
     void InPlaceEditReachesThePackedFiles() {
@@ -347,6 +354,15 @@ private slots:
         // Two-byte UTF-8 characters count as two bytes.
         QVERIFY(F.Model().setData(Row, QString(128, QChar(0xFC))));
         QCOMPARE(Row.data(Qt::ToolTipRole).toString(), QString("256 of 255 bytes: too long for its length field"));
+        // Lengths that count characters are told in characters, the terminator included.
+        Folder.List->Options().SetValue(qxoStrLenInChars, true);
+        Folder.List->Options().SetValue(qxoStrLenWithNull, true);
+        QVERIFY(F.Model().setData(Row, QString(255, QChar(0xFC))));
+        QCOMPARE(Row.data(Qt::ToolTipRole).toString(), QString("256 of 255 characters: too long for its length field"));
+        F.Click(Row);
+        F.Frame.nEdit->trigger();
+        QCOMPARE(F.Frame.grpEdit->lblMeasure->text(), QString("256 of 255 characters"));
+        Folder.List->Options().SetValue(qxoStrLenInChars, false);
         GrabToPng(F.Frame, "ResultFrame-Budget");
     }
 
@@ -416,6 +432,71 @@ private slots:
         F.Frame.nEdit->trigger();
         QVERIFY(Panel.isVisible());
         QVERIFY(!Panel.lblMeasure->isVisible());
+    }
+
+    // A filter run while the focus is elsewhere (the filter frame's Update): back in the tree,
+    // Ctrl+F hands on the pattern that now filters the focused string.
+    void ToFilterShortcutFollowsAFilterRunElsewhere() {
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        const QModelIndex Second = F.Child(1, 0);
+        F.Click(Second);
+        QVERIFY(!F.Frame.nToFilter->isEnabled());
+        F.Frame.grpSearch->edtSearch->setFocus();
+        const TQXFilterData& Pattern = Folder.List->FilterList().Add(std::make_unique<TQXFilterData>("Second", true));
+        Folder.List->Filter(false);
+        const TQXFilterData* Reported = nullptr;
+        F.Frame.OnToFilter = [&](const TQXFilterData* Filter) { Reported = Filter; };
+        F.Click(Second);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(Reported, &Pattern);
+    }
+
+    // A menu asked for at a row without a press before it (a pen, a touch) acts on that row, also
+    // when it has the focused row's number under another parent.
+    void MenuAtARowFocusesThatRow() {
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        F.Click(F.Index(0));
+        const QModelIndex Second = F.Child(1, 0);
+        emit F.View().customContextMenuRequested(F.View().visualRect(Second).center());
+        QTRY_VERIFY(F.Frame.pmResult->isVisible());
+        F.Frame.nFilter->trigger();
+        F.Frame.pmResult->close();
+        QCOMPARE(F.View().currentIndex(), Second);
+        QCOMPARE(Folder.List->GetTextData(1, 1).ManualFilter, tmfApply);
+        QCOMPARE(Folder.List->GetTextData(0, 0).ManualFilter, tmfNone);
+    }
+
+    // "Edit" from the menu while the cell's editor holds typed text: the panel starts from that
+    // text, and Apply or Cancel keeps it.
+    void EditPanelTakesOverTheTextTypedInTheCell() {
+        TScannedFolder Folder;
+        TShownFrame F(*Folder.List);
+        TVirtualTreeEditPanel& Panel = *F.Frame.grpEdit;
+        struct {
+            QToolButton* Close;
+            QString Typed;
+        } Cases[] = {{Panel.btnApply, "Second+"}, {Panel.btnCancel, "Second++"}};
+        for (const auto& [Close, Typed] : Cases) {
+            const QModelIndex Row = F.Child(1, 0);
+            F.Click(Row);
+            // Again on the focused row: a click so soon after the panel closed opens no editor, F2 does.
+            if (!F.Editor(Row)) QTest::keyClick(&F.View(), Qt::Key_F2);
+            QLineEdit* Editor = F.Editor(Row);
+            QVERIFY(Editor);
+            QTest::keyClick(Editor, Qt::Key_End);
+            QTest::keyClicks(Editor, "+");
+            QTest::keyClick(Editor, Qt::Key_Menu);
+            QTRY_VERIFY(F.Frame.pmResult->isVisible());
+            F.Frame.pmResult->close();
+            F.Frame.nEdit->trigger();
+            QVERIFY(Panel.isVisible());
+            QCOMPARE(Panel.mmoPattern->toPlainText(), Typed);
+            QTest::mouseClick(Close, Qt::LeftButton);
+            QVERIFY(!Panel.isVisible());
+            QCOMPARE(QXStr(Folder.List->GetTextData(1, 1).Value.Str()), Typed);
+        }
     }
 
     void SearchPanelStateIsStoredAndRestored() {

@@ -47,10 +47,10 @@ private slots:
         Bar.SetProgressText("/home/user/games/the long game/data/levels/the castle/rooms/room042.dat");
         QCOMPARE(Bar.ProgressText(), QString("/home/user/games/the long game/data/levels/the castle/rooms/room042.dat"));
         QVERIFY(Bar.ProgressTextIsPath());
-        QImage Without = Bar.grab().toImage();
+        QImage WithText = Bar.grab().toImage();
         GrabToPng(Bar, "TextProgressBar");
         Bar.SetProgressText("");
-        QVERIFY(Bar.grab().toImage() != Without);
+        QVERIFY(Bar.grab().toImage() != WithText);
     }
 };
 
