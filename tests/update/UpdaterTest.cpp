@@ -247,7 +247,8 @@ TEST(UpdateCheck, AbandonedCheckNeverReports) {
     Checker.Abandon();
     ASSERT_TRUE(WaitUntil([&] { return !Checker.Running(); }));
     EXPECT_FALSE(*Called);
-    EXPECT_EQ(Server.Dropped(), 1);
+    // The server notices the closed connection on its own time.
+    EXPECT_TRUE(WaitUntil([&] { return Server.Dropped() == 1; }));
     EXPECT_EQ(Server.Requests().size(), 1u); // no retry once abandoned
 }
 
