@@ -45,12 +45,10 @@ TfrmResult::TfrmResult(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwne
     };
     vstResult->setItemDelegate(Delegate);
 
-    connect(vstResult, &TResultView::expanded, this, [this](const QModelIndex& Node) {
-        ResultModel->SetExpanded(ResultModel->FileIndex(Node), true);
-    });
-    connect(vstResult, &TResultView::collapsed, this, [this](const QModelIndex& Node) {
-        ResultModel->SetExpanded(ResultModel->FileIndex(Node), false);
-    });
+    // The view keeps the expansion and the shown positions; the model reads them (and the view
+    // repaints every row when a file opens or closes).
+    ResultModel->OnIsExpanded = [this](int File) { return vstResult->isExpanded(ResultModel->index(File, 0)); };
+    ResultModel->OnShownRow = [this](const QModelIndex& Node) { return vstResult->flatRow(Node); };
     connect(vstResult->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& Current) { vstResultFocusChanged(Current); });
     // Enter opens the editor of a row that shows a string (F2 does through the edit triggers).
@@ -126,6 +124,8 @@ TfrmResult::~TfrmResult() {
     // focus out and let them go while the frame is whole.
     if (QWidget* Focus = QApplication::focusWidget(); Focus && isAncestorOf(Focus)) Focus->clearFocus();
     vstResult->OnMeasureItem = nullptr;
+    ResultModel->OnIsExpanded = nullptr;
+    ResultModel->OnShownRow = nullptr;
     delete grpSearch;
     delete grpEdit;
     delete vstResult;
@@ -137,7 +137,6 @@ void TfrmResult::vstResultReload() {
     vstResult->setUpdatesEnabled(false);
     // The store may have been changed in place: rebuild every row from it.
     ResultModel->Reload();
-    ResultModel->SetAllExpanded(true);
     vstResult->expandAll();
     vstResult->setUpdatesEnabled(true);
 }

@@ -42,13 +42,10 @@ const QIcon& BudgetIcon() {
 
 TQXResultModel::TQXResultModel(TQXList& AList, QObject* Parent)
     : QAbstractItemModel(Parent), FList(AList),
-      FStoreReplaced(AList.StoreReplaced, [this] { Reload(); }),
-      FExpanded(size_t(AList.Count()), 0) {}
+      FStoreReplaced(AList.StoreReplaced, [this] { Reload(); }) {}
 
 void TQXResultModel::Reload() {
     beginResetModel();
-    FExpanded.assign(size_t(FList.Count()), 0);
-    FPrefixValid = false;
     endResetModel();
 }
 
@@ -102,40 +99,10 @@ bool TQXResultModel::ShowsString(const QModelIndex& Index) const {
     return ChildCount(Index.row()) == 0 || IsExpanded(Index.row());
 }
 
-bool TQXResultModel::IsExpanded(int File) const {
-    return File >= 0 && size_t(File) < FExpanded.size() && FExpanded[size_t(File)];
-}
-
-void TQXResultModel::SetExpanded(int File, bool Expanded) {
-    if (File < 0 || size_t(File) >= FExpanded.size() || bool(FExpanded[size_t(File)]) == Expanded) return;
-    FExpanded[size_t(File)] = Expanded;
-    FPrefixValid = false;
-    // The file row's text and font change, and every row below it moves to another stripe.
-    emit dataChanged(index(File, 0), index(FList.Count() - 1, colText));
-}
-
-void TQXResultModel::SetAllExpanded(bool Expanded) {
-    FExpanded.assign(size_t(FList.Count()), Expanded);
-    FPrefixValid = false;
-    if (FList.Count() > 0) emit dataChanged(index(0, 0), index(FList.Count() - 1, colText));
-}
-
-void TQXResultModel::UpdatePrefix() const {
-    if (FPrefixValid && FPrefix.size() == size_t(FList.Count())) return;
-    FPrefix.resize(size_t(FList.Count()));
-    int64_t Rows = 0;
-    for (int File = 0; File < FList.Count(); ++File) {
-        FPrefix[size_t(File)] = Rows;
-        Rows += 1 + (IsExpanded(File) ? ChildCount(File) : 0);
-    }
-    FPrefixValid = true;
-}
-
 int64_t TQXResultModel::AbsoluteIndex(const QModelIndex& Index) const {
     if (!Index.isValid()) return -1;
-    UpdatePrefix();
-    int64_t Row = FPrefix[size_t(FileIndex(Index))];
-    return Index.internalId() == FileRowId ? Row : Row + 1 + Index.row();
+    if (OnShownRow) return OnShownRow(Index);
+    return Index.internalId() == FileRowId ? Index.row() : -1;
 }
 
 bool TQXResultModel::BudgetLimited() const { return FList.TextBudget({}).Limit <= 0xFFFF; }

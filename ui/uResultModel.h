@@ -3,7 +3,7 @@
 // of a file is its string j + 1 (the file row itself shows string 0). Nothing is copied per string;
 // what a row looks like is computed when a view asks for it.
 #include <QAbstractItemModel>
-#include <vector>
+#include <functional>
 
 #include "base/uSignal.h"
 
@@ -40,15 +40,17 @@ public:
     bool ShowsString(const QModelIndex& Index) const;
     // The position of the row among all rows shown with the present expansion.
     int64_t AbsoluteIndex(const QModelIndex& Index) const;
-    // Rebuilds every row from the store (a reset; every file collapsed).
+    // Rebuilds every row from the store (a reset).
     void Reload();
     // The row's strings changed outside the model (a manual filter state): repaint it.
     void NotifyRowChanged(const QModelIndex& Index);
 
-    // What the view shows expanded; the model's texts, fonts and colours follow it.
-    bool IsExpanded(int File) const;
-    void SetExpanded(int File, bool Expanded);
-    void SetAllExpanded(bool Expanded);
+    // What the view shows, asked of the view: whether a file is expanded, and a row's position
+    // among the rows shown. The texts, fonts and stripes follow them; unset, every file counts as
+    // collapsed.
+    std::function<bool(int File)> OnIsExpanded;
+    std::function<int64_t(const QModelIndex& Index)> OnShownRow;
+    bool IsExpanded(int File) const { return OnIsExpanded && OnIsExpanded(File); }
 
     // Whether the length field can hold less than a text may need (1- and 2-byte fields).
     bool BudgetLimited() const;
@@ -56,12 +58,7 @@ public:
 private:
     const TQXData& Record(int File) const;
     int ChildCount(int File) const;
-    void UpdatePrefix() const;
 
     TQXList& FList;
     TQXScopedConnection FStoreReplaced;
-    std::vector<char> FExpanded;
-    // Rows shown before each file, rebuilt when the expansion changed.
-    mutable std::vector<int64_t> FPrefix;
-    mutable bool FPrefixValid = false;
 };
