@@ -7,7 +7,6 @@
 
 #include "config/uXml.h"
 #include "engine/uQuorix.h"
-#include "strings/uStrings.h"
 #include "ui/uDialogs.h"
 #include "ui/uQtComponent.h"
 
@@ -27,9 +26,7 @@ TQXBaseFrame::TQXBaseFrame(QWidget* AOwner, TQXList* ADataList) : QWidget(AOwner
 
 TQXBaseFrame::~TQXBaseFrame() = default;
 
-void TQXBaseFrame::ShowXmlError(const std::exception& Error) {
-    QXDialogs().Error(this, QXStr(QXStrings::Format(QXStrings::SXmlError, {Error.what()})));
-}
+void TQXBaseFrame::ShowXmlError(const std::exception& Error) { ::ShowXmlError(this, Error); }
 
 void TQXBaseFrame::ComponentOption(bool Read, QObject& Component, const std::string& PropName) {
     try {

@@ -15,7 +15,6 @@
 
 #include "config/uXml.h"
 #include "engine/uQuorix.h"
-#include "strings/uStrings.h"
 #include "ui/fBaseFrame.h"
 #include "ui/fFilter.h"
 #include "ui/fOptions.h"
@@ -46,14 +45,14 @@ TfrmMain::TfrmMain(const std::string& CfgFileName, QWidget* Parent)
     try {
         FList->LoadData();
     } catch (const EXmlError& E) {
-        QXDialogs().Error(this, QXStr(QXStrings::Format(QXStrings::SXmlError, {E.what()})));
+        ShowXmlError(this, E);
     }
     // The working preset of the last run; on a first start, printable ASCII counts as text, so a
     // scan finds something before the user has chosen the game's characters.
     try {
         FList->LoadPresetFromXml("", false, "Config\\Presets");
     } catch (const std::exception& E) {
-        QXDialogs().Error(this, QXStr(QXStrings::Format(QXStrings::SXmlError, {E.what()})));
+        ShowXmlError(this, E);
     }
     if (FList->CharList().GetCharRange().empty()) FList->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
     FList->Progress().AddListener(this);

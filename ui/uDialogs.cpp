@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "strings/uStrings.h"
+
 namespace {
 
 class TQXMessageBoxes final : public IQXDialogs {
@@ -26,5 +28,9 @@ IQXDialogs* Current = &MessageBoxes;
 } // namespace
 
 IQXDialogs& QXDialogs() { return *Current; }
+
+void ShowXmlError(QWidget* Parent, const std::exception& Error) {
+    QXDialogs().Error(Parent, QString::fromStdString(QXStrings::Format(QXStrings::SXmlError, {Error.what()})));
+}
 
 void SetQXDialogs(IQXDialogs* Dialogs) { Current = Dialogs ? Dialogs : &MessageBoxes; }

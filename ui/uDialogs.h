@@ -2,6 +2,7 @@
 // Every message box and question of the window goes through one interface, so that tests can
 // answer them without running a modal loop.
 #include <QString>
+#include <exception>
 
 class QWidget;
 
@@ -17,5 +18,7 @@ public:
 
 // The dialogs in force: message boxes unless a test put its own in place.
 IQXDialogs& QXDialogs();
+// Shows an error of the configuration document as "Xml: <text>" in an error box.
+void ShowXmlError(QWidget* Parent, const std::exception& Error);
 // Replaces the dialogs (nullptr: back to message boxes); the caller keeps ownership.
 void SetQXDialogs(IQXDialogs* Dialogs);
