@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "the last string is not in view after the jump\n");
                 Status = 1;
             }
+            // A picture of the end of the corpus, to look at: QUORIX_GRAB_DIR names the folder.
+            if (Run == 0 && qEnvironmentVariableIsSet("QUORIX_GRAB_DIR"))
+                Frame->grab().save(qEnvironmentVariable("QUORIX_GRAB_DIR") + "/ResultFrame-Corpus.png");
             if (Run == 0) FirstShow = Show, FirstJump = Jump;
             BestShow = std::min(BestShow, Show);
             BestJump = std::min(BestJump, Jump);

@@ -51,6 +51,7 @@ private slots:
         QVERIFY2(Dialogs.Shown.isEmpty(), qPrintable(Dialogs.Shown.join('\n')));
         QCOMPARE(List.ImportedCsvFileName(), Csv.string());
         QCOMPARE(Model.index(0, 1, Model.index(0, 0)).data().toString(), QString("Übersetzt"));
+        GrabToPng(Main, "MainWindow-Import");
 
         QTest::mouseClick(Main.btnPack, Qt::LeftButton);
         QVERIFY2(Dialogs.Shown.isEmpty(), qPrintable(Dialogs.Shown.join('\n')));
