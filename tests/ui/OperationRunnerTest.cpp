@@ -197,15 +197,27 @@ private slots:
         QCOMPARE(std::string(List->GetTextData(7, 1999).Value.View()), std::string("file7text1999"));
     }
 
-    void CancelWhenIdleDoesNotCancelTheNextRun() {
+    void ACancelThatStopsNothingDoesNotCancelTheNextRun() {
         TTempDir Dir;
         auto List = NewList(Dir);
         TQXOperationRunner Runner(*List);
-        Runner.Cancel();
         QSignalSpy Finished(&Runner, &TQXOperationRunner::Finished);
-        Runner.Run([&] { List->Progress().CheckCancel("Test"); });
+        auto Checking = [&] { List->Progress().CheckCancel("Test"); };
+        // While idle.
+        Runner.Cancel();
+        Runner.Run(Checking);
         Runner.Wait();
-        QCOMPARE(Finished.first().at(0).value<TQXRunResult>().Kind, TQXRunResult::rkOk);
+        // After the work's last check, before the UI heard that it ended.
+        std::atomic<bool> Returning{false};
+        Runner.Run([&] { Returning = true; });
+        while (!Returning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY(Runner.Running());
+        Runner.Cancel();
+        Runner.Wait();
+        Runner.Run(Checking);
+        Runner.Wait();
+        QCOMPARE(Finished.count(), 3);
+        for (const QList<QVariant>& Signal : Finished) QCOMPARE(Signal.at(0).value<TQXRunResult>().Kind, TQXRunResult::rkOk);
     }
 
     void OneRunAtATime() {
