@@ -34,6 +34,7 @@ QComboBox* NewNameBox(const char* Name) {
     Box->setInsertPolicy(QComboBox::NoInsert);
     Box->setCompleter(nullptr);
     Box->setProperty("Tag", -2);
+    Box->setMinimumWidth(120);
     return Box;
 }
 

@@ -12,7 +12,9 @@
 
 #include "UiTestUtil.h"
 #include "engine/uQuorix.h"
+#include "config/uXml.h"
 #include "ui/fPresetBars.h"
+#include "ui/uQtComponent.h"
 
 namespace {
 
@@ -462,6 +464,36 @@ private slots:
         // Keep adds to what is listed.
         FillComboFromXml(F.CfgFileName, "Config\\Presets", "Preset", true, F.Presets);
         QCOMPARE(F.Presets->count(), 6);
+    }
+
+    void AConfigurationErrorIsShownAndTheFileKept() {
+        TFixture F;
+        QFile Cfg(QString::fromStdString(F.CfgFileName));
+        const QByteArray Broken = "<?xml version=\"1.0\"?><Config><Presets>";
+        QVERIFY(Cfg.open(QIODevice::WriteOnly));
+        Cfg.write(Broken);
+        Cfg.close();
+        F.EnterName(F.Presets, "Alpha", true);
+        QCOMPARE(F.Dialogs.Shown.size(), 2);
+        QVERIFY2(F.Dialogs.Shown[1].startsWith("Error: Xml: "), qPrintable(F.Dialogs.Shown[1]));
+        QVERIFY(Cfg.open(QIODevice::ReadOnly));
+        QCOMPARE(Cfg.readAll(), Broken);
+        QVERIFY_THROWS_EXCEPTION(EXmlError, F.Bars->FillLists(F.CfgFileName));
+    }
+
+    void StoredPropertiesAreReachableByName() {
+        TFixture F;
+        TQXQtComponent Window(F.Window);
+        QStringList Names;
+        for (IQXComponent* Component : Window.Components()) Names << QString::fromStdString(Component->Name());
+        for (const char* Name : {"pnlPresets", "grpPresets", "grpFilterPreset", "cbbPresetName", "cbbFilterName",
+                                 "btnPresetPathAdd", "btnPresetAdd", "btnPresetDel", "btnFilterAdd", "btnFilterDel"})
+            QVERIFY2(Names.contains(Name), Name);
+        TQXVariant Tag;
+        QVERIFY(TQXQtComponent(*F.Bars->btnPresetPathAdd).GetProperty("Tag", Tag));
+        QCOMPARE(Tag.AsInt(), 10);
+        QVERIFY(TQXQtComponent(*F.Presets).SetProperty("Text", "Stored"));
+        QCOMPARE(F.Presets->currentText(), QString("Stored"));
     }
 
     void PanelPicture() {
