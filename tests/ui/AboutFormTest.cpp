@@ -154,6 +154,28 @@ private slots:
         }
     }
 
+    void DownloadLabelOnlyWithAnUpdateSource() {
+        QTemporaryDir Dir;
+        const QString Cfg = Dir.path() + "/q.cfg";
+        {
+            TAboutForm Dialog(Cfg.toStdString());
+            QVERIFY(!Dialog.lblYDisk->isVisibleTo(&Dialog));
+        }
+        QFile File(Cfg);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Update BaseUrl=\"https://127.0.0.1:9\" "
+                   "DownloadLink=\"https://127.0.0.1:9/Quorix.7z\"/></Config>\n");
+        File.close();
+        TAboutForm Dialog(Cfg.toStdString());
+        QVERIFY(Dialog.lblYDisk->isVisibleTo(&Dialog));
+        QCOMPARE(Dialog.lblYDisk->text(), QString("<a href=\"#\">Download</a>"));
+        Dialog.SetDownloadBlinking(true);
+        Dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog.lblYDisk->text().contains("New Version!"), 2000);
+        GrabToPng(Dialog, "AboutNewVersion");
+    }
+
     void CheckResultCountsOnlyWhileShowing() {
         QTemporaryDir Dir;
         TAboutForm Dialog((Dir.path() + "/q.cfg").toStdString());
