@@ -13,6 +13,7 @@
 
 #include "UiTestUtil.h"
 #include "ui/fAbout.h"
+#include "ui/uAppIcon.h"
 #include "update/uUpdater.h"
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
         TAboutForm Dialog((Dir.path() + "/q.cfg").toStdString(), &Window);
         QCOMPARE(Dialog.lblName->text(), QString("Quorix 2"));
         QCOMPARE(Dialog.lblVersion->text(), VersionText());
+        // The icon is compiled into a static library, where an unreferenced resource gets lost.
+        QVERIFY(QXAppIcon().availableSizes().contains(QSize(256, 256)));
 
         const QRegularExpressionMatch Match =
             QRegularExpression(R"(^(\d+)\.(\d+)\.(\d+)\.(\d+)$)").match(VersionText());
