@@ -146,7 +146,7 @@ TAboutForm::TAboutForm(const std::string& CfgFileName, QWidget* Parent) : QDialo
 
     tmrDownload = new QTimer(this);
     tmrDownload->setObjectName("tmrDownload");
-    tmrDownload->setInterval(500);
+    tmrDownload->setInterval(1000);
     connect(tmrDownload, &QTimer::timeout, this, [this] { tmrDownloadTimer(); });
 
     chkCheckUpdate->setVisible(CanCheckUpdate());
