@@ -26,6 +26,7 @@ struct TfrmScan::TStep {
     bool Listing = false; // the files were listed first
     int From = 0;
     qint64 Offset = 0;
+    std::string Path;
     bool NoFiles = false;
     TQXStepFound Found;
 };
@@ -133,19 +134,23 @@ void TfrmScan::btnNextStrClick() {
     const qint64 ScanStep = std::max<int64_t>(DataList().Options().Int(qxoScanStep), 1);
     Step->Offset = AllAllowed ? FStringEnd : seOffset->value() / ScanStep * ScanStep;
 
+    Step->Path = StdStr(edtPath->text());
     FStepScan->CopySettings(DataList());
     TQXStepScan& Walk = *FStepScan;
-    const std::string Path = StdStr(edtPath->text());
     ShowProgress(true);
     FRunner->Run(
-        [&Walk, Step, Path] {
-            if (Step->Listing && !Walk.FindFiles(Path)) {
+        [&Walk, Step] {
+            if (Step->Listing && !Walk.FindFiles(Step->Path)) {
                 Step->NoFiles = true;
                 return;
             }
             Step->Found = Walk.Next(Step->From, Step->Offset);
         },
-        [this, Step](const TQXRunResult& Result) { StepDone(Result, *Step); });
+        [this, Step](const TQXRunResult& Result) {
+            StepDone(Result, *Step);
+            // A path set by the owner meanwhile is walked from its first file.
+            if (StdStr(edtPath->text()) != Step->Path) FItemIndex = -1;
+        });
 }
 
 void TfrmScan::StepDone(const TQXRunResult& Result, const TStep& Step) {
@@ -231,8 +236,8 @@ bool TfrmScan::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TfrmScan::AddChar(char32_t Value) {
-    for (QToolButton* Button : FCharButtons)
-        if (Button->property("Tag").toUInt() == Value) return;
+    if (FCharCodes.contains(Value)) return;
+    FCharCodes.insert(Value);
     auto* Button = new QToolButton(pnlChars);
     Button->setText(QString::fromUcs4(&Value, 1));
     Button->setCheckable(true);
@@ -250,6 +255,7 @@ void TfrmScan::AddChar(char32_t Value) {
 void TfrmScan::ClearCharButtons() {
     qDeleteAll(FCharButtons);
     FCharButtons.clear();
+    FCharCodes.clear();
 }
 
 void TfrmScan::RefreshCharButtons() {

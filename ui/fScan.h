@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <functional>
 #include <memory>
 
@@ -56,6 +57,8 @@ public:
     void Cancel();
     // Blocks until a running step has ended and its outcome is shown (tests).
     void Wait();
+    // The walk the steps run on; its progress reports them on the worker thread.
+    TQXStepScan& StepScan() { return *FStepScan; }
 
 protected:
     void resizeEvent(QResizeEvent* Event) override;
@@ -75,6 +78,7 @@ private:
     int FItemIndex = -1;
     qint64 FStringEnd = 0; // right after the last found string
     QList<QToolButton*> FCharButtons;
+    QSet<char32_t> FCharCodes; // the code points of FCharButtons
     int FTextPanelMaxHeight = QWIDGETSIZE_MAX;
     int FProgressShift = 0; // a file beyond the bar's int range is shown in coarser units
     QPointer<QWidget> FFocusBefore;

@@ -7,12 +7,16 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "UiTestUtil.h"
 #include "tests/TestUtil.h"
 #include "engine/uQuorix.h"
+#include "engine/uStepScan.h"
 #include "strings/uStrings.h"
 #include "ui/fScan.h"
 #include "ui/uTextProgressBar.h"
@@ -35,6 +39,17 @@ TBytes NestedString() {
     while (Outer.size() % 4) Outer.push_back(0);
     return Outer;
 }
+
+// Holds the walk's worker once it has named its file, until the test lets it go on.
+struct TGate : IQXProgressListener {
+    std::atomic<bool> Open{false};
+    void Start(int64_t) override {}
+    void Step(int64_t) override {}
+    void Text(const std::string&) override {
+        for (int i = 0; i < 10000 && !Open; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void Stop(bool, int64_t) override {}
+};
 
 struct TFixture {
     TTempDir Dir;
@@ -116,15 +131,22 @@ private slots:
         QCOMPARE(F.Frame->ItemIndex(), -1);
 
         WriteFile(F.Dir / "data/a.dat", StringField("café"));
+        WriteFile(F.Dir / "data/b.dat", StringField("naïve"));
         QCOMPARE(F.Step(), QStringLiteral("café"));
+        QCOMPARE(F.Step(), QStringLiteral("naïve"));
         QCOMPARE(F.Dialogs.Shown.size(), 1);
 
-        // Enter in the path starts the walk anew at the first file.
-        F.Frame->seOffset->setValue(0);
-        F.Frame->edtPath->setFocus();
-        QTest::keyClick(F.Frame->edtPath, Qt::Key_Return);
-        F.Frame->Wait();
-        QCOMPARE(F.Frame->edtText->text(), QStringLiteral("café"));
+        // Enter in the path or in the string's text starts the walk anew at the first file.
+        for (QLineEdit* Edit : {F.Frame->edtPath, F.Frame->edtText}) {
+            QCOMPARE(F.Frame->ItemIndex(), 1); // a click would read the second file from 0
+            F.Frame->seOffset->setValue(0);
+            Edit->setFocus();
+            QTest::keyClick(Edit, Qt::Key_Return);
+            F.Frame->Wait();
+            QCOMPARE(F.Frame->edtText->text(), QStringLiteral("café"));
+            QCOMPARE(F.Step(), QStringLiteral("naïve"));
+        }
+        QCOMPARE(F.Dialogs.Shown.size(), 1);
     }
 
     void AllowedCharactersDecideWhereTheNextStepStarts() {
@@ -183,19 +205,24 @@ private slots:
     void EscapeStopsAStepWhileTheWindowGoesOn() {
         TFixture F;
         const std::string Large = F.Dir / "large/zeros.dat";
-        WriteFile(Large, {});
-        std::filesystem::resize_file(Large, 64 << 20); // sparse: nothing to accept in it
-        F.List->Options().SetValue(qxoMaxFileSize, int64_t(128 << 20));
+        WriteFile(Large, TBytes(4 << 20, 0)); // nothing to accept in it
+        F.List->Options().SetValue(qxoMaxFileSize, int64_t(8 << 20));
         F.SetPath(Large);
+        TGate Gate;
+        F.Frame->StepScan().List().Progress().AddListener(&Gate);
 
         QTest::mouseClick(F.Frame->btnNextStr, Qt::LeftButton);
         QVERIFY(F.Frame->Scanning());
         QVERIFY(F.Frame->pbScan->isVisible());
         QVERIFY(!F.Frame->pnlMain->isVisible());
         QVERIFY(!F.Frame->pnlText->isEnabled());
+        QTRY_VERIFY(!F.Frame->pbScan->ProgressText().isEmpty()); // the window goes on meanwhile
+        GrabToPng(*F.Frame, "ScanFrameScanning");
         QTest::mouseClick(F.Frame->btnNextStr, Qt::LeftButton); // hidden and busy: no second step
         QTest::keyClick(F.Frame.get(), Qt::Key_Escape);
+        Gate.Open = true;
         F.Frame->Wait();
+        F.Frame->StepScan().List().Progress().RemoveListener(&Gate);
         QVERIFY(!F.Frame->Scanning());
         QVERIFY(F.Dialogs.Shown.isEmpty());
         QCOMPARE(F.Frame->ItemIndex(), 0);
