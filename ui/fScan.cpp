@@ -26,6 +26,7 @@ struct TfrmScan::TStep {
     bool Listing = false; // the files were listed first
     int From = 0;
     qint64 Offset = 0;
+    qint64 ScanStep = 1;
     std::string Path;
     bool NoFiles = false;
     TQXStepFound Found;
@@ -131,8 +132,8 @@ void TfrmScan::btnNextStrClick() {
     // All characters of the last string allowed now: on after it; else at the scan step in it.
     const bool AllAllowed = !FCharButtons.isEmpty() &&
                             std::all_of(FCharButtons.begin(), FCharButtons.end(), [](QToolButton* B) { return B->isChecked(); });
-    const qint64 ScanStep = std::max<int64_t>(DataList().Options().Int(qxoScanStep), 1);
-    Step->Offset = AllAllowed ? FStringEnd : seOffset->value() / ScanStep * ScanStep;
+    Step->ScanStep = std::max<int64_t>(DataList().Options().Int(qxoScanStep), 1);
+    Step->Offset = AllAllowed ? FStringEnd : seOffset->value() / Step->ScanStep * Step->ScanStep;
 
     Step->Path = StdStr(edtPath->text());
     FStepScan->CopySettings(DataList());
@@ -167,7 +168,7 @@ void TfrmScan::StepDone(const TQXRunResult& Result, const TStep& Step) {
             const TQXStepFound& Found = Step.Found;
             FItemIndex = Found.FileIndex;
             FStringEnd = Found.After;
-            SetOffset(Found.Position + std::max<int64_t>(DataList().Options().Int(qxoScanStep), 1));
+            SetOffset(Found.Position + Step.ScanStep);
             for (UCS4Char C : Found.Chars)
                 if (C != 0 && !DataList().CharList().GetChecked(C)) AddChar(char32_t(C));
             edtText->setText(QXStr(Found.Text));
