@@ -28,7 +28,7 @@ TQXStepFound TQXStepScan::Next(int FileIndex, int64_t Offset) {
     TQXProgress& Progress = FList.Progress();
     TQXProgressScope Scope(Progress, false, [] { return int64_t(0); });
     TQXStepFound Result;
-    for (FFile = std::max(FileIndex, 0); FFile < int(FFiles.size()); ++FFile, Offset = 0) {
+    for (FFile = std::clamp(FileIndex, 0, int(FFiles.size())); FFile < int(FFiles.size()); ++FFile, Offset = 0) {
         Progress.CheckCancel(QXStrings::SOpScan);
         const std::string& Name = FFiles[size_t(FFile)].Name;
         ReadWholeFile(Name, FBuffer);

@@ -60,6 +60,7 @@ TEST_F(StepScanTest, FindsStringsInFileOrderThenPassesTheLastFile) {
     Found = Walk.Next(1, Found.After);
     EXPECT_FALSE(Found.Found);
     EXPECT_EQ(Found.FileIndex, 2);
+    EXPECT_EQ(Walk.Next(5, 0).FileIndex, 2);
 
     EXPECT_EQ(WalkAll(), (std::vector<std::string>{"café", "naïve", "über", "señor"}));
 }
