@@ -146,6 +146,9 @@ inline constexpr const char* SPresetDelete = "Do you wish to delete %s '%s'?";
 // ---- The window: frames, tree controls, questions ----
 inline constexpr const char* SXmlError = "Xml: %s";
 inline constexpr const char* SSearchCompleted = "Search completed.";
+inline constexpr const char* SScanCompleted = "Scan completed.";
+inline constexpr const char* SScanCharsHint =
+    "Click the button to change the character checking. Once\r\nknow the layout of the character, you can check a group\r\nof similar characters, not to select on one.";
 inline constexpr const char* SNoMatchesFound = "No matches found.";
 inline constexpr const char* SExpertModeWarning =
     "This mode is intended for advanced users. Do not change the opened options if you are not confident in your actions.";
