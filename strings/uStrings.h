@@ -129,6 +129,20 @@ inline constexpr const char* SOpFilter = "Filter";
 inline constexpr const char* SOpUcdDownload = "Unicode data download";
 inline constexpr const char* SCliInterrupted = "interrupted";
 
+// ---- The preset bars ----
+inline constexpr const char* SPresetsCaption = "Presets";
+inline constexpr const char* SFilterPresetsCaption = "Filter Presets";
+inline constexpr const char* SModifiedMark = " (Mod)";
+inline constexpr const char* SLinkToPath = "Link to path";
+// The bars' words in their questions (lower-cased for the delete question).
+inline constexpr const char* SPresetWord = "Preset";
+inline constexpr const char* SFilterWord = "Filter";
+inline constexpr const char* SPresetNotExists = "%s '%s' not exists. Do you wish to save it?";
+inline constexpr const char* SPresetExists = "%s '%s' already exists. Do you wish to replace it?";
+inline constexpr const char* SPresetChanged = "%s '%s' was changed. Do you want to save it?";
+inline constexpr const char* SPresetNotSaved = "%s not saved. Do you wish to save it under the name '%s'?";
+inline constexpr const char* SPresetDelete = "Do you wish to delete %s '%s'?";
+
 // ---- The window: frames, tree controls, questions ----
 inline constexpr const char* SXmlError = "Xml: %s";
 inline constexpr const char* SSearchCompleted = "Search completed.";
