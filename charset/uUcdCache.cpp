@@ -233,6 +233,9 @@ std::string UcdDataDir() {
     std::error_code Error;
     for (fs::path Folder = fs::path(ExecutableFileName()).parent_path(); !Folder.empty();) {
         if (fs::exists(Folder / "data" / "UnicodeData.txt", Error)) return (Folder / "data").string();
+        // An installed program: <prefix>/bin/quorix with its data in <prefix>/share/quorix/data.
+        const fs::path Installed = Folder / "share" / "quorix" / "data";
+        if (fs::exists(Installed / "UnicodeData.txt", Error)) return Installed.string();
         const fs::path Parent = Folder.parent_path();
         if (Parent == Folder) break;
         Folder = Parent;

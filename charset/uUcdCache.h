@@ -34,9 +34,9 @@ struct TQXUcdSources {
 
 // "ucd.xml" in the folder of the configuration file; never fails.
 std::string UcdXmlFileName(const std::string& CfgFileName);
-// The folder of the shipped Unicode data (holding UnicodeData.txt): the first "data" folder found
-// beside the executable or one of its parent folders, else the one of the source tree; empty when
-// there is none. Never fails.
+// The folder of the shipped Unicode data (holding UnicodeData.txt): the first "data" or
+// "share/quorix/data" folder found beside the executable or one of its parent folders, else the one
+// of the source tree; empty when there is none. Never fails.
 std::string UcdDataDir();
 
 // The download addresses stored in the configuration, defaults for missing ones; throws EXmlError

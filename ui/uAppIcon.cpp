@@ -1,0 +1,3 @@
+#include "ui/uAppIcon.h"
+
+QIcon QXAppIcon() { return QIcon(":/icons/quorix.png"); }
