@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,6 +29,8 @@
 #include "ui/fResult.h"
 #include "ui/uCellTreeView.h"
 #include "ui/uDialogs.h"
+#include "ui/uTaskbarProgress.h"
+#include "ui/uUpdateCheck.h"
 #include "ui/uFilterModel.h"
 #include "ui/uTextProgressBar.h"
 #include "ui/uVirtualTreeEditPanel.h"
@@ -84,15 +87,22 @@ TfrmMain::TfrmMain(const std::string& CfgFileName, QWidget* Parent)
         ShowXmlError(this, E);
     }
     frmOptions = new TfrmOptions(nullptr, FList.get());
-    FList->OnOptionsChange = [this](uint8_t Option, bool IsSave) { OptionsChanged(Option, IsSave); };
     frmResult = new TfrmResult(nullptr, FList.get());
     frmResult->OnToFilter = [this](const TQXFilterData* Filter) { SelectFilterPattern(Filter); };
     frmFilter = new TfrmFilter(nullptr, FList.get());
     frmFilter->OnUpdate = [this] { pnlFilterExit(true); };
-    FList->SetOnFilterChange([this](uint8_t) { FilterChanged(); });
+    FRunner = new TQXOperationRunner(*FList, this);
+    FTaskbar = std::make_unique<TQXTaskbarProgress>();
+    FUpdateCheck = new TQXUpdateCheck(FList->CfgFileName(), this);
     CreateLayout();
     CreateExportMenu();
     ConnectHandlers();
+    // An import sets options on the worker thread that runs it: the window hears of it on its own.
+    FList->OnOptionsChange = [this](uint8_t Option, bool IsSave) {
+        if (QThread::currentThread() == thread()) OptionsChanged(Option, IsSave);
+        else QMetaObject::invokeMethod(this, [this, Option, IsSave] { OptionsChanged(Option, IsSave); }, Qt::QueuedConnection);
+    };
+    FList->SetOnFilterChange([this](uint8_t) { FilterChanged(); });
 
     resize(1000, 700);
     if (QScreen* Screen = QGuiApplication::primaryScreen())
@@ -101,8 +111,10 @@ TfrmMain::TfrmMain(const std::string& CfgFileName, QWidget* Parent)
     // On a first start printable ASCII counts as text, so that a scan finds something before the
     // user has chosen the game's characters.
     if (FList->CharList().GetCharRange().empty()) FList->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
+    StartUpdateCheck();
     QColor Window = palette().color(QPalette::Base);
     FList->CharList().SetDefaultColor(Window.red() | Window.green() << 8 | Window.blue() << 16);
+    FList->SetMaxPathCount(pnlPresets->btnPresetPathAdd->property("Tag").toInt());
     FList->StoreFilterOn(pnlFilter->isVisibleTo(this));
 }
 
@@ -112,6 +124,8 @@ TfrmMain::~TfrmMain() {
         btnCancelClick();
         WaitForOperation();
     }
+    FUpdateCheck->Abandon();
+    PresetAction([this] { pnlPresets->StoreOnExit(); });
     WriteConfig();
     disconnect(FFocusWatch);
     cbbPath->lineEdit()->removeEventFilter(this);
@@ -119,6 +133,7 @@ TfrmMain::~TfrmMain() {
     FList->OnOptionsChange = nullptr;
     FList->SetOnFilterChange({});
     delete takeCentralWidget();
+    delete FRunner; // it listens to the list's progress
 }
 
 void TfrmMain::CreateLayout() {
@@ -181,9 +196,7 @@ void TfrmMain::CreateLayout() {
     MainLayout->addWidget(splMain, 1);
     Layout->addWidget(pnlMain, 1);
 
-    // The preset bars join here once they exist; the panel keeps their place.
-    pnlPresets = new QWidget(Central);
-    pnlPresets->setObjectName("pnlPresets");
+    pnlPresets = new TfrmPresetBars(*FList, *this, Central);
     pnlPresets->setVisible(false);
     Layout->addWidget(pnlPresets);
 
@@ -214,7 +227,14 @@ void TfrmMain::CreateButtonRow() {
     Row->addWidget(pbMain, 1);
     btnCancel = new QPushButton("Cancel", pnlButtons);
     btnCancel->setObjectName("btnCancel");
-    btnCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    // Escape cancels at once (a button's own shortcut clicks it only after its press animation);
+    // only while an operation runs, so that Escape keeps its meaning in editors otherwise.
+    nCancel = new QAction(this);
+    nCancel->setObjectName("nCancel");
+    nCancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    nCancel->setEnabled(false);
+    addAction(nCancel);
+    connect(nCancel, &QAction::triggered, this, &TfrmMain::btnCancelClick);
     btnCancel->setVisible(false);
     Row->addWidget(btnCancel);
     // Where the bar stands while no operation runs: what the last operation ended with.
@@ -284,6 +304,10 @@ void TfrmMain::ConnectHandlers() {
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
     connect(tmrNewVersion, &QTimer::timeout, this, &TfrmMain::tmrNewVersionTimer);
     connect(splMain, &QSplitter::splitterMoved, this, &TfrmMain::splMainMoved);
+    connect(FRunner, &TQXOperationRunner::ProgressStarted, this, &TfrmMain::DoStartProgress);
+    connect(FRunner, &TQXOperationRunner::ProgressMoved, this, &TfrmMain::DoProgress);
+    connect(FRunner, &TQXOperationRunner::ProgressText, this, &TfrmMain::DoProgressText);
+    connect(FUpdateCheck, &TQXUpdateCheck::Done, this, [this](bool NewVersion) { UpdateCheckDone(true, NewVersion); });
     // Leaving the filter or the result panel re-applies a changed filter list.
     FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {
         for (QWidget* Panel : {pnlFilter, pnlResult})
@@ -352,16 +376,17 @@ void TfrmMain::btnPresetsClick() { pnlPresets->setVisible(btnPresets->isChecked(
 void TfrmMain::btnFilterClick() {
     bool On = btnFilter->isChecked();
     pnlFilter->setVisible(On);
+    pnlPresets->grpFilterPreset->setVisible(On);
     FormResize();
     if (On == FList->FilterOn()) return;
-    if (!On) {
-        FList->SetFilterOn(false);
+    if (!On || FList->Count() == 0) {
+        FList->SetFilterOn(On);
         frmResult->vstResult->viewport()->update();
         return;
     }
     // Turning the filter on runs it over the whole store.
     RunOperation([this] { FList->SetFilterOn(true); },
-                 [this](const TOperationResult&) { frmResult->vstResult->viewport()->update(); });
+                 [this](const TQXRunResult&) { frmResult->vstResult->viewport()->update(); });
 }
 
 void TfrmMain::pnlFilterExit(bool FromUpdate) {
@@ -369,16 +394,23 @@ void TfrmMain::pnlFilterExit(bool FromUpdate) {
     if (pnlFilter->property("Tag").toInt() == 0 && !FromUpdate) return;
     pnlFilter->setProperty("Tag", 0);
     RunOperation([this] { FList->Filter(false); },
-                 [this](const TOperationResult&) { frmResult->vstResult->viewport()->update(); });
+                 [this](const TQXRunResult&) { frmResult->vstResult->viewport()->update(); });
 }
 
 void TfrmMain::OptionsChanged(uint8_t Option, bool IsSave) {
-    (void)IsSave;
+    if (Running()) {
+        FPendingOptionChanges.emplace_back(Option, IsSave);
+        return;
+    }
+    if (IsSave || FList->Options().SaveList().Contains(Option)) pnlPresets->MarkModified(pnlPresets->cbbPresetName);
     if (Option == qxoOnlyPrintable) UpdateCharsButton();
     RefreshExportOptions(Option);
 }
 
-void TfrmMain::FilterChanged() { pnlFilter->setProperty("Tag", -1); }
+void TfrmMain::FilterChanged() {
+    pnlPresets->MarkModified(pnlPresets->cbbFilterName);
+    pnlFilter->setProperty("Tag", -1);
+}
 
 // The character frame is not part of this window yet: "C" stays disabled, with the hint that tells
 // what it would need.

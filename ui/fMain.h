@@ -7,6 +7,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "base/uQuorixOptions.h"
+#include "ui/fPresetBars.h"
+#include "ui/uOperationRunner.h"
 
 class QAction;
 class QCheckBox;
@@ -25,8 +31,10 @@ class TQXTextProgressBar;
 class TfrmFilter;
 class TfrmOptions;
 class TfrmResult;
+class TQXTaskbarProgress;
+class TQXUpdateCheck;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, private IQXPresetHost {
     Q_OBJECT
 public:
     // CfgFileName empty: the installation's configuration file.
@@ -49,7 +57,7 @@ public:
     QSplitterHandle* splFilter;
     QWidget* pnlFilter;
     QGroupBox* grpFilter;
-    QWidget* pnlPresets;
+    TfrmPresetBars* pnlPresets;
     QWidget* pnlButtons;
     QToolButton* btnHelp;
     QToolButton* btnOptions;
@@ -58,6 +66,7 @@ public:
     QToolButton* btnChars;
     TQXTextProgressBar* pbMain;
     QPushButton* btnCancel;
+    QAction* nCancel;
     QLabel* lblStatus;
     QToolButton* btnExport;
     QMenu* pmExport;
@@ -98,6 +107,10 @@ public:
     void FormResize();
     // Shows an error (IsError) or warning box, with the taskbar in the error or paused state.
     void ReportError(const QString& Message, bool IsError);
+    // FromChecker: a finished update check, which found a newer version or not. The blinking
+    // "!"/"?" in bold follows tmrNewVersion.
+    void UpdateCheckDone(bool FromChecker, bool NewVersion);
+    void tmrNewVersionTimer();
 
     // Whether a long operation is running; Wait blocks until it has ended and reported.
     bool Running() const;
@@ -111,12 +124,21 @@ protected:
     void dropEvent(QDropEvent* Event) override;
 
 private:
-    struct TOperationResult {
-        enum TKind { rkOk, rkWarning, rkError, rkCancelled };
-        TKind Kind = rkOk;
-        QString Message;
-    };
-    using TOperationDone = std::function<void(const TOperationResult&)>;
+    using TOperationDone = std::function<void(const TQXRunResult&)>;
+
+    // What the preset bars ask of the window.
+    QString PathText() const override;
+    bool FilterButtonDown() const override;
+    void SetFilterButtonDown(bool Down) override;
+    void ReloadFilterTree() override;
+    void RepaintOptions() override;
+    void RepaintResult() override;
+    void RefreshExportOptions() override { RefreshExportOptions(QXNoOption); }
+    void SetFilterPending(int Tag) override;
+    void RefreshCharChecks() override {}
+    void pnlFilterExit() override { pnlFilterExit(false); }
+    // Runs a preset bar handler for the window; shows what it throws.
+    void PresetAction(const std::function<void()>& Action);
 
     void CreateLayout();
     void CreateButtonRow();
@@ -129,8 +151,7 @@ private:
     void OptionsChanged(uint8_t Option, bool IsSave);
     void FilterChanged();
     void UpdateCharsButton();
-    void UpdateCheckDone(bool FromChecker, bool NewVersion);
-    void tmrNewVersionTimer();
+    void StartUpdateCheck();
 
     // Opening a path, after the operation is decided.
     void OpenScan(const QString& Path);
@@ -145,13 +166,16 @@ private:
     void DoStartProgress(qint64 Max);
     void DoProgress(qint64 Position);
     void DoProgressText(const QString& Text);
-    void DoStopProgress(bool WUD);
+    void EndOperation(const TQXRunResult& Result, const TOperationDone& Done);
     void SetButtonsAfterOpening(bool ExportEnabled);
 
     std::unique_ptr<TQXList> FList;
-    std::string FCfgFileName;
+    TQXOperationRunner* FRunner;
+    std::unique_ptr<TQXTaskbarProgress> FTaskbar;
+    TQXUpdateCheck* FUpdateCheck;
     QMetaObject::Connection FFocusWatch;
+    // Option changes an operation made on its thread, applied when it has ended.
+    std::vector<std::pair<uint8_t, bool>> FPendingOptionChanges;
     bool FActivated = false;
-    bool FRunning = false;
     bool FExportEnabledBefore = false;
 };

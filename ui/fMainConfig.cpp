@@ -47,14 +47,17 @@ void TfrmMain::ReadWriteConfig(bool Read) {
     }
     frmResult->Option(true);
     frmFilter->Option(true);
-    try {
-        FList->LoadPresetFromXml("", false, "Config\\Presets");
-    } catch (const std::exception& E) {
-        ShowXmlError(this, E);
-    }
+    // The named entries of the last run, or its working state (an empty name).
+    PresetAction([this] {
+        pnlPresets->FillLists(FList->CfgFileName());
+        if (!pnlPresets->cbbPresetName->currentText().isEmpty()) FList->LoadPresetFromXml("", false, "Config\\Presets");
+        pnlPresets->cbbPresetNameSelect(pnlPresets->cbbPresetName);
+        if (!FList->FilterOn()) pnlPresets->cbbFilterNameSelect(pnlPresets->cbbFilterName);
+    });
     grpOptions->setVisible(btnOptions->isChecked());
     pnlPresets->setVisible(btnPresets->isChecked());
     pnlFilter->setVisible(btnFilter->isChecked());
+    pnlPresets->grpFilterPreset->setVisible(btnFilter->isChecked());
     UpdateCharsButton();
     RefreshExportOptions(QXNoOption);
     FormResize();
@@ -96,6 +99,7 @@ void TfrmMain::FormResize() {
     int Filter = PanelWidth(pnlFilter, splFilter);
     int Handles = (Options > 0) + (Filter > 0);
     splMain->setSizes({Options, std::max(Width - Options - Filter - Handles * splMain->handleWidth(), 0), Filter});
+    pnlPresets->grpFilterPreset->setFixedWidth(std::max(Filter, pnlPresets->grpFilterPreset->minimumSizeHint().width()));
 }
 
 // A drag beyond a panel's bounds is refused: the panel goes back to the bound, which is stored.
@@ -111,4 +115,5 @@ void TfrmMain::splMainMoved() {
         Refused |= Percent < Min || Percent > Max;
     }
     if (Refused) FormResize();
+    else pnlPresets->grpFilterPreset->setFixedWidth(std::max(pnlFilter->width(), pnlPresets->grpFilterPreset->minimumSizeHint().width()));
 }

@@ -18,6 +18,7 @@
 #include "engine/uQuorix.h"
 #include "strings/uWindowStrings.h"
 #include "ui/fBaseFrame.h"
+#include "ui/fDirSelect.h"
 #include "ui/fMain.h"
 #include "ui/fOptions.h"
 #include "ui/fResult.h"
@@ -47,6 +48,7 @@ void TfrmMain::cbbPathKeyDown(Qt::KeyboardModifiers Shift) {
         QXDialogs().Error(this, QXStrings::SInvalidPathChars);
         return;
     }
+    PresetAction([this] { pnlPresets->cbbPresetNameSelect(nullptr); });
     FExportEnabledBefore = btnExport->isEnabled();
     btnExport->setEnabled(false);
     lblStatus->clear();
@@ -67,10 +69,11 @@ void TfrmMain::cbbPathKeyDown(Qt::KeyboardModifiers Shift) {
 void TfrmMain::OpenScan(const QString& Path) {
     auto Store = std::make_shared<std::unique_ptr<TQXStore>>(FList->NewStore(false));
     RunOperation([this, Store, Path] { FList->ScanPathInto(**Store, StdStr(Path)); },
-                 [this, Store, Path](const TOperationResult& Result) {
-                     if (Result.Kind != TOperationResult::rkCancelled) FList->SwapStore(std::move(*Store));
-                     if (Result.Kind == TOperationResult::rkOk) OpenDone(Path, true);
-                     else SetButtonsAfterOpening(Result.Kind == TOperationResult::rkCancelled && FExportEnabledBefore);
+                 [this, Store, Path](const TQXRunResult& Result) {
+                     if (Result.Kind != TQXRunResult::rkCancelled) FList->SwapStore(std::move(*Store));
+                     frmResult->vstResultReload();
+                     if (Result.Kind == TQXRunResult::rkOk) OpenDone(Path, true);
+                     else SetButtonsAfterOpening(Result.Kind == TQXRunResult::rkCancelled && FExportEnabledBefore);
                  });
 }
 
@@ -80,16 +83,17 @@ void TfrmMain::OpenImport(const QString& Path) {
     auto Store = std::make_shared<std::unique_ptr<TQXStore>>(FList->NewStore(false));
     auto Began = std::make_shared<bool>(false);
     RunOperation([this, Store, Began, Path] { FList->LoadFromCsvInto(**Store, StdStr(Path), false, Began.get()); },
-                 [this, Store, Began, Path](const TOperationResult& Result) {
-                     bool Ok = Result.Kind == TOperationResult::rkOk;
-                     if (Ok || (Result.Kind != TOperationResult::rkCancelled && *Began))
+                 [this, Store, Began, Path](const TQXRunResult& Result) {
+                     bool Ok = Result.Kind == TQXRunResult::rkOk;
+                     if (Ok || (Result.Kind != TQXRunResult::rkCancelled && *Began))
                          FList->SwapStore(std::move(*Store));
-                     else if (Result.Kind != TOperationResult::rkCancelled)
+                     else if (Result.Kind != TQXRunResult::rkCancelled)
                          FList->SetImportedCsvFileName((*Store)->ImportedCsv);
+                     frmResult->vstResultReload();
                      frmOptions->Repaint();
                      RefreshExportOptions(QXNoOption);
                      if (Ok) OpenDone(Path, false);
-                     else SetButtonsAfterOpening(Result.Kind == TOperationResult::rkCancelled && FExportEnabledBefore);
+                     else SetButtonsAfterOpening(Result.Kind == TQXRunResult::rkCancelled && FExportEnabledBefore);
                  });
 }
 
@@ -109,12 +113,9 @@ void TfrmMain::btnPathClick() {
     QString Text = cbbPath->currentText();
     QString Start = Text.isEmpty() ? QCoreApplication::applicationDirPath()
                                    : QFileInfo(QDir::current().absoluteFilePath(Text)).absolutePath();
-    QFileDialog Dialog(this, {}, Start);
-    Dialog.setObjectName("dlgDirSelect");
-    Dialog.setFileMode(QFileDialog::Directory);
-    Dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    TfrmDirSelect Dialog(this, Start, doWithFilter | doWithAllFiles);
     if (QXDialogs().Exec(Dialog) != QDialog::Accepted) return;
-    cbbPath->setEditText(QDir(Dialog.selectedFiles().value(0)).filePath("*.*"));
+    cbbPath->setEditText(Dialog.Path());
     cbbPathKeyDown(Qt::NoModifier);
 }
 

@@ -1,82 +1,55 @@
 // Long operations: the window disabled but for the progress bar and Cancel, progress, errors.
-#include <QApplication>
+#include <QAction>
+#include <QCheckBox>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 #include "engine/uQuorix.h"
+#include "ui/fAbout.h"
 #include "ui/fBaseFrame.h"
 #include "ui/fMain.h"
 #include "ui/fOptions.h"
 #include "ui/fResult.h"
 #include "ui/uCellTreeView.h"
 #include "ui/uDialogs.h"
+#include "ui/uTaskbarProgress.h"
 #include "ui/uTextProgressBar.h"
+#include "ui/uUpdateCheck.h"
 #include "ui/uVirtualTreeView.h"
+#include "update/uUpdater.h"
 
-namespace {
+bool TfrmMain::Running() const { return FRunner->Running(); }
 
-// Forwards the engine's progress to the window while an operation runs on the UI thread.
-class TQXWindowProgress final : public IQXProgressListener {
-public:
-    explicit TQXWindowProgress(std::function<void(qint64)> AStart, std::function<void(qint64)> AMove,
-                               std::function<void(const QString&)> AText)
-        : FStart(std::move(AStart)), FMove(std::move(AMove)), FText(std::move(AText)) {}
-    void Start(int64_t Total) override {
-        FPosition = 0;
-        FStart(Total);
-    }
-    void Step(int64_t Step) override {
-        FPosition += Step;
-        FMove(FPosition);
-        QApplication::processEvents();
-    }
-    void Text(const std::string& Text) override { FText(QXStr(Text)); }
-    void Stop(bool, int64_t) override {}
+void TfrmMain::WaitForOperation() { FRunner->Wait(); }
 
-private:
-    std::function<void(qint64)> FStart, FMove;
-    std::function<void(const QString&)> FText;
-    int64_t FPosition = 0;
-};
+void TfrmMain::btnCancelClick() { FRunner->Cancel(); }
 
-} // namespace
-
-bool TfrmMain::Running() const { return FRunning; }
-
-void TfrmMain::WaitForOperation() {}
-
-void TfrmMain::btnCancelClick() {
-    if (Running()) FList->CancelFlag().Set();
+// The trees paint nothing while the work runs: it may change what they show (filter marks,
+// options an import reads from its side file).
+bool TfrmMain::RunOperation(std::function<void()> Work, TOperationDone Done) {
+    if (Running()) return false;
+    lblStatus->clear();
+    EnablePanels(false);
+    frmResult->vstResult->setUpdatesEnabled(false);
+    frmOptions->vstOptions->setUpdatesEnabled(false);
+    return FRunner->Run(std::move(Work), [this, Done = std::move(Done)](const TQXRunResult& Result) { EndOperation(Result, Done); });
 }
 
-bool TfrmMain::RunOperation(std::function<void()> Work, TOperationDone Done) {
-    if (FRunning) return false;
-    FRunning = true;
-    EnablePanels(false);
-    TQXWindowProgress Listener([this](qint64 Max) { DoStartProgress(Max); }, [this](qint64 At) { DoProgress(At); },
-                               [this](const QString& Text) { DoProgressText(Text); });
-    FList->Progress().AddListener(&Listener);
-    TOperationResult Result;
-    try {
-        Work();
-    } catch (const EQuorixCancelled& E) {
-        Result = {TOperationResult::rkCancelled, QXStr(E.what())};
-    } catch (const EQuorix& E) {
-        Result = {TOperationResult::rkWarning, QXStr(E.what())};
-    } catch (const std::exception& E) {
-        Result = {TOperationResult::rkError, QXStr(E.what())};
-    }
-    FList->Progress().RemoveListener(&Listener);
-    FRunning = false;
-    DoStopProgress(true);
+void TfrmMain::EndOperation(const TQXRunResult& Result, const TOperationDone& Done) {
+    pbMain->setVisible(false);
+    pbMain->SetProgressText({});
+    FTaskbar->SetState(TQXTaskbarState::None);
+    frmResult->vstResult->setUpdatesEnabled(true);
+    frmOptions->vstOptions->setUpdatesEnabled(true);
+    EnablePanels(true);
+    for (auto [Option, IsSave] : std::exchange(FPendingOptionChanges, {})) OptionsChanged(Option, IsSave);
     if (Done) Done(Result);
-    frmResult->vstResultReload();
-    if (Result.Kind == TOperationResult::rkCancelled) lblStatus->setText(Result.Message);
-    else if (Result.Kind != TOperationResult::rkOk) ReportError(Result.Message, Result.Kind == TOperationResult::rkError);
-    return true;
+    if (Result.Kind == TQXRunResult::rkCancelled) lblStatus->setText(Result.Message);
+    else if (Result.Kind != TQXRunResult::rkOk) ReportError(Result.Message, Result.Kind == TQXRunResult::rkError);
 }
 
 // Everything but the progress bar and Cancel.
@@ -90,6 +63,7 @@ void TfrmMain::EnablePanels(bool Enabled) {
         Child->setEnabled(Enabled && Child->property("EnabledBefore").toBool());
     }
     btnCancel->setVisible(!Enabled);
+    nCancel->setEnabled(!Enabled);
     lblStatus->setVisible(Enabled);
     if (!Enabled) btnCancel->setFocus();
 }
@@ -99,31 +73,42 @@ void TfrmMain::DoStartProgress(qint64 Max) {
     pbMain->setValue(0);
     pbMain->setProperty("Max", std::max<qint64>(Max, 1));
     pbMain->setVisible(true);
-    frmResult->vstResult->setUpdatesEnabled(false);
-    frmOptions->vstOptions->setUpdatesEnabled(false);
+    FTaskbar->SetMax(Max);
+    FTaskbar->SetValue(0);
+    FTaskbar->SetState(TQXTaskbarState::Normal);
 }
 
+// The bar counts in thousandths: a total of bytes may pass what its int can hold.
 void TfrmMain::DoProgress(qint64 Position) {
     qint64 Max = pbMain->property("Max").toLongLong();
     pbMain->setValue(int(std::min<qint64>(1000, Position * 1000 / std::max<qint64>(Max, 1))));
+    FTaskbar->SetValue(Position);
 }
 
 void TfrmMain::DoProgressText(const QString& Text) { pbMain->SetProgressText(Text); }
 
-void TfrmMain::DoStopProgress(bool) {
-    pbMain->setVisible(false);
-    pbMain->SetProgressText({});
-    frmResult->vstResult->setUpdatesEnabled(true);
-    frmOptions->vstOptions->setUpdatesEnabled(true);
-    EnablePanels(true);
-}
-
 void TfrmMain::ReportError(const QString& Message, bool IsError) {
+    FTaskbar->SetMax(1);
+    FTaskbar->SetValue(1);
+    FTaskbar->SetState(IsError ? TQXTaskbarState::Error : TQXTaskbarState::Paused);
     if (IsError) QXDialogs().Error(this, Message);
     else QXDialogs().Warning(this, Message);
+    FTaskbar->SetState(TQXTaskbarState::None);
 }
 
-void TfrmMain::btnHelpClick() {}
+void TfrmMain::btnHelpClick() {
+    TAboutForm About(FList->CfgFileName(), this);
+    About.AddText("Strings of game files to CSV and back, for translators.");
+    About.SetDownloadBlinking(tmrNewVersion->isActive());
+    if (QXDialogs().Exec(About) != QDialog::Accepted) return;
+    if (About.DownloadBlinking()) tmrNewVersion->start();
+    else tmrNewVersion->stop();
+    UpdateCheckDone(false, false);
+}
+
+void TfrmMain::StartUpdateCheck() {
+    if (chkCheckUpdate->isChecked() && CanCheckUpdate()) FUpdateCheck->Start();
+}
 
 void TfrmMain::tmrNewVersionTimer() {
     int Phase = btnHelp->property("Tag").toInt() == 0 ? 1 : 0;

@@ -10,7 +10,9 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <iterator>
 
@@ -18,6 +20,7 @@
 #include "engine/uQuorix.h"
 #include "ui/fMain.h"
 #include "ui/fResult.h"
+#include "ui/uTextProgressBar.h"
 #include "ui/uResultModel.h"
 #include "ui/uVirtualTreeView.h"
 
@@ -29,6 +32,21 @@ std::string ReadAll(const fs::path& Path) {
     std::ifstream In(Path, std::ios::binary);
     return {std::istreambuf_iterator<char>(In), {}};
 }
+
+// Holds the first operation that starts on its worker until Release.
+struct TBlockingListener final : IQXProgressListener {
+    void Start(int64_t) override {
+        if (!Started.exchange(true)) Gate.wait();
+    }
+    void Step(int64_t) override {}
+    void Text(const std::string&) override {}
+    void Stop(bool, int64_t) override {}
+    void Release() { Go.set_value(); }
+
+    std::promise<void> Go;
+    std::shared_future<void> Gate = Go.get_future().share();
+    std::atomic<bool> Started{false};
+};
 
 // A copy of the samples in a folder of its own, and a window over it that has shown its welcome.
 struct TGame {
@@ -174,6 +192,23 @@ private slots:
         QVERIFY(!fs::exists(G.Root / "t_new.csv"));
     }
 
+    void APresetLinkedToThePathIsLoadedBeforeTheScan() {
+        TGame G;
+        TQXOptionData& Options = G.List.Options();
+        G.Main.cbbPath->setEditText(G.Folder());
+        // A preset holds the options of the save list.
+        const uint8_t Group = TQXOptionData::GetOptionGroup(qxoMinStrSize);
+        const auto& Members = OptionGroups()[Group].Members;
+        Options.SetSave(Group, int(std::find(Members.begin(), Members.end(), qxoMinStrSize) - Members.begin()), true);
+        Options.SetValue(qxoMinStrSize, TQXVariant(int64_t(3)));
+        G.Main.pnlPresets->btnPresetAddClick(G.Main.pnlPresets->btnPresetPathAdd);
+        Options.SetValue(qxoMinStrSize, TQXVariant(int64_t(7)));
+        G.Open(G.Folder());
+        QVERIFY2(G.Dialogs.Shown.isEmpty(), qPrintable(G.Dialogs.Shown.join('\n')));
+        QCOMPARE(Options.Int(qxoMinStrSize), 3);
+        QCOMPARE(G.List.Count(), 3);
+    }
+
     void PackWritesTheScannedFilesIntoTheNewSibling() {
         TGame G;
         G.Open(G.Folder() + "*.assets");
@@ -236,6 +271,35 @@ private slots:
         G.Main.WaitForOperation();
         QCOMPARE(G.Main.lblStatus->text(), QString("Pack cancelled: 0 file(s) written."));
         QVERIFY(G.Main.pnlMain->isEnabled() && G.Main.btnPack->isEnabled());
+    }
+
+    void EscapeCancelsARunningScan() {
+        TGame G;
+        G.Main.show();
+        G.Main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&G.Main));
+        G.Open(G.Folder());
+        const int64_t Texts = G.List.GetTextCount(false);
+        TBlockingListener Blocker;
+        G.List.Progress().AddListener(&Blocker);
+        G.Main.cbbPath->setEditText(G.Path(G.Game / "level2.assets"));
+        QTest::keyClick(G.Main.cbbPath->lineEdit(), Qt::Key_Return);
+        // While it runs, only the bar and Cancel take part.
+        QTRY_VERIFY(G.Main.pbMain->isVisible());
+        QVERIFY(G.Main.Running());
+        QVERIFY(G.Main.btnCancel->isVisible() && G.Main.btnCancel->isEnabled());
+        QVERIFY(!G.Main.pnlMain->isEnabled() && !G.Main.pnlPresets->isEnabled());
+        QVERIFY(!G.Main.btnPack->isEnabled() && !G.Main.btnOptions->isEnabled());
+        QTest::keyClick(&G.Main, Qt::Key_Escape);
+        QVERIFY(G.List.CancelFlag().IsSet());
+        Blocker.Release();
+        G.Main.WaitForOperation();
+        G.List.Progress().RemoveListener(&Blocker);
+        QCOMPARE(G.Main.lblStatus->text(), QString("Scan cancelled."));
+        QCOMPARE(G.List.GetTextCount(false), Texts);
+        QVERIFY(G.Main.pnlMain->isEnabled() && !G.Main.btnCancel->isVisible() && !G.Main.pbMain->isVisible());
+        QVERIFY(G.Main.btnExport->isEnabled() && G.Main.btnOptions->isEnabled());
+        QVERIFY(G.Dialogs.Shown.isEmpty());
     }
 
     void ADroppedFolderOpensAsIfTyped() {

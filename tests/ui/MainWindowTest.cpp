@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -18,7 +19,9 @@
 #include "base/uExceptions.h"
 #include "engine/uQuorix.h"
 #include "strings/uWindowStrings.h"
+#include "ui/fAbout.h"
 #include "ui/fMain.h"
+#include "ui/fPresetBars.h"
 #include "ui/uOpenPath.h"
 
 namespace {
@@ -271,7 +274,9 @@ private slots:
         QCOMPARE(Main.cbbPath->currentText(), QString("/g/Three/"));
         QCOMPARE(Main.cbbPath->count(), 3);
         QCOMPARE(Main.cbbPath->itemText(2), QString("/g/One/"));
-        QVERIFY(Main.btnOptions->isChecked() && Main.btnFilter->isChecked() && Main.btnPresets->isChecked());
+        QVERIFY(Main.btnOptions->isChecked());
+        QVERIFY(Main.btnFilter->isChecked());
+        QVERIFY(Main.btnPresets->isChecked());
         QVERIFY(Main.grpOptions->isVisibleTo(&Main) && Main.pnlFilter->isVisibleTo(&Main) && Main.pnlPresets->isVisibleTo(&Main));
         QVERIFY(Main.DataList().FilterOn());
         QCOMPARE(Main.splOptions->property("Tag").toInt(), 27);
@@ -300,6 +305,57 @@ private slots:
         TQXScriptedDialogs Dialogs;
         TfrmMain Main(Cfg());
         QVERIFY(Main.windowState() & Qt::WindowMaximized);
+    }
+
+    void OptionAndFilterChangesMarkTheBars() {
+        TQXScriptedDialogs Dialogs;
+        TfrmMain Main(Cfg());
+        TfrmPresetBars& Bars = *Main.pnlPresets;
+        QCOMPARE(Bars.BarState(Bars.cbbPresetName), 0);
+        // An option outside the save list leaves the preset as it is.
+        TQXOptionData& Options = Main.DataList().Options();
+        QVERIFY(!Options.SaveList().Contains(qxoSearchDepth));
+        Options.SetValue(qxoSearchDepth, TQXVariant(int64_t(Options.Int(qxoSearchDepth) + 1)));
+        QCOMPARE(Bars.BarState(Bars.cbbPresetName), 0);
+        Options.SetSave(0, 0, true);
+        QVERIFY(Bars.BarState(Bars.cbbPresetName) != 0);
+
+        QCOMPARE(Bars.BarState(Bars.cbbFilterName), 0);
+        Main.DataList().FilterList().AddCopy(TQXFilterData("dragon", true));
+        QVERIFY(Bars.BarState(Bars.cbbFilterName) != 0);
+        QCOMPARE(Main.pnlFilter->property("Tag").toInt(), -1);
+        QVERIFY(Dialogs.Shown.isEmpty());
+    }
+
+    void NewVersionBlinksUntilTheAboutDialogStopsIt() {
+        TQXScriptedDialogs Dialogs;
+        TfrmMain Main(Cfg());
+        Main.UpdateCheckDone(true, true);
+        QVERIFY(Main.tmrNewVersion->isActive());
+        QCOMPARE(Main.tmrNewVersion->interval(), 500);
+        QVERIFY(Main.btnHelp->font().bold());
+        Main.tmrNewVersionTimer();
+        QCOMPARE(Main.btnHelp->text(), QString("?"));
+        Main.tmrNewVersionTimer();
+        QCOMPARE(Main.btnHelp->text(), QString("!"));
+
+        // The About dialog shows the same state and, closed with OK, hands its own back.
+        bool ShownBlinking = false;
+        Dialogs.OnDialog([&](QDialog& Dialog) {
+            auto& About = dynamic_cast<TAboutForm&>(Dialog);
+            ShownBlinking = About.DownloadBlinking();
+            About.SetDownloadBlinking(false);
+            return int(QDialog::Accepted);
+        });
+        Main.btnHelp->click();
+        QVERIFY(ShownBlinking);
+        QVERIFY(!Main.tmrNewVersion->isActive());
+        QCOMPARE(Main.btnHelp->text(), QString("?"));
+        QVERIFY(!Main.btnHelp->font().bold());
+
+        Main.UpdateCheckDone(true, true);
+        Main.UpdateCheckDone(true, false);
+        QVERIFY(!Main.tmrNewVersion->isActive() && !Main.btnHelp->font().bold());
     }
 
     void ABrokenConfigurationIsAnXmlErrorAndStartUpGoesOn() {
