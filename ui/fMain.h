@@ -3,6 +3,7 @@
 // the button row with the progress bar, Export and Pack. Long operations run on a worker thread
 // while the window is disabled but for the progress bar and its Cancel button.
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -174,6 +175,8 @@ private:
     std::unique_ptr<TQXTaskbarProgress> FTaskbar;
     TQXUpdateCheck* FUpdateCheck;
     QMetaObject::Connection FFocusWatch;
+    // Where the focus was when an operation began; it goes back there at the end.
+    QPointer<QWidget> FFocusBefore;
     // Option changes an operation made on its thread, applied when it has ended.
     std::vector<std::pair<uint8_t, bool>> FPendingOptionChanges;
     bool FActivated = false;

@@ -1,5 +1,6 @@
 // Long operations: the window disabled but for the progress bar and Cancel, progress, errors.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
@@ -31,12 +32,15 @@ void TfrmMain::btnCancelClick() { FRunner->Cancel(); }
 // The trees paint nothing while the work runs: it may change what they show (filter marks,
 // options an import reads from its side file).
 bool TfrmMain::RunOperation(std::function<void()> Work, TOperationDone Done) {
-    if (Running()) return false;
+    // Running from here on, so that the focus leaving a panel as it is disabled starts nothing.
+    if (!FRunner->Run(std::move(Work), [this, Done = std::move(Done)](const TQXRunResult& Result) { EndOperation(Result, Done); }))
+        return false;
     lblStatus->clear();
+    FFocusBefore = QApplication::focusWidget();
     EnablePanels(false);
     frmResult->vstResult->setUpdatesEnabled(false);
     frmOptions->vstOptions->setUpdatesEnabled(false);
-    return FRunner->Run(std::move(Work), [this, Done = std::move(Done)](const TQXRunResult& Result) { EndOperation(Result, Done); });
+    return true;
 }
 
 void TfrmMain::EndOperation(const TQXRunResult& Result, const TOperationDone& Done) {
@@ -46,6 +50,7 @@ void TfrmMain::EndOperation(const TQXRunResult& Result, const TOperationDone& Do
     frmResult->vstResult->setUpdatesEnabled(true);
     frmOptions->vstOptions->setUpdatesEnabled(true);
     EnablePanels(true);
+    if (FFocusBefore && FFocusBefore->isEnabled()) FFocusBefore->setFocus();
     for (auto [Option, IsSave] : std::exchange(FPendingOptionChanges, {})) OptionsChanged(Option, IsSave);
     if (Done) Done(Result);
     if (Result.Kind == TQXRunResult::rkCancelled) lblStatus->setText(Result.Message);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
@@ -90,9 +91,11 @@ class MainFlowTest : public QObject {
 private slots:
     void ScanEditExportImportPack() {
         TGame G;
+        G.Main.splOptions->setProperty("Tag", 30);
         G.Main.show();
         G.Main.btnOptions->click();
         G.Main.btnFilter->click();
+        G.Main.btnPresets->click();
         G.Open(G.Path(G.Game));
         QVERIFY2(G.Dialogs.Shown.isEmpty(), qPrintable(G.Dialogs.Shown.join('\n')));
         QCOMPARE(G.List.Count(), 3);
