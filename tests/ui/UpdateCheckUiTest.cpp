@@ -60,7 +60,7 @@ private slots:
         TLocalHttpServer Server;
         // A service but neither key nor link; no Update element; no configuration file at all.
         for (const std::string& Cfg : {WriteConfig(Dir, "BaseUrl=\"" + Server.Url() + "\""),
-                                       WriteConfig(Dir, "") , Dir / "missing.cfg"}) {
+                                       WriteConfig(Dir, ""), Dir / "missing.cfg"}) {
             TQXUpdateCheck Check(Cfg);
             QSignalSpy Done(&Check, &TQXUpdateCheck::Done);
             Check.Start();
