@@ -70,10 +70,8 @@ TfrmPresetBars::TfrmPresetBars(TQXList& List, IQXPresetHost& Host, QWidget* Pare
 
     FPresetBar = {cbbPresetName, nullptr, btnPresetAdd, btnPresetDel, QXStrings::SPresetWord, "Config\\Presets", "Preset"};
     FFilterBar = {cbbFilterName, nullptr, btnFilterAdd, btnFilterDel, QXStrings::SFilterWord, "Config\\Filters", "Filter"};
-    grpPresets = BuildBar(FPresetBar, QXStrings::SPresetsCaption, {btnPresetPathAdd, btnPresetAdd, btnPresetDel});
-    grpPresets->setObjectName("grpPresets");
-    grpFilterPreset = BuildBar(FFilterBar, QXStrings::SFilterPresetsCaption, {btnFilterAdd, btnFilterDel});
-    grpFilterPreset->setObjectName("grpFilterPreset");
+    grpPresets = BuildBar(FPresetBar, "grpPresets", QXStrings::SPresetsCaption, {btnPresetPathAdd, btnPresetAdd, btnPresetDel});
+    grpFilterPreset = BuildBar(FFilterBar, "grpFilterPreset", QXStrings::SFilterPresetsCaption, {btnFilterAdd, btnFilterDel});
 
     auto* Layout = new QHBoxLayout(this);
     Layout->setContentsMargins(0, 0, 0, 0);
@@ -92,8 +90,10 @@ TfrmPresetBars::TfrmPresetBars(TQXList& List, IQXPresetHost& Host, QWidget* Pare
 
 TfrmPresetBars::~TfrmPresetBars() { disconnect(qApp, nullptr, this, nullptr); }
 
-QGroupBox* TfrmPresetBars::BuildBar(TBar& Bar, const QString& Caption, std::initializer_list<QToolButton*> Buttons) {
+QGroupBox* TfrmPresetBars::BuildBar(TBar& Bar, const char* Name, const QString& Caption,
+                                    std::initializer_list<QToolButton*> Buttons) {
     Bar.Group = new QGroupBox(Caption, this);
+    Bar.Group->setObjectName(Name);
     SetTag(Bar.Group, 0);
     auto* Layout = new QHBoxLayout(Bar.Group);
     Layout->setContentsMargins(4, 2, 4, 4);

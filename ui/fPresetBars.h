@@ -101,7 +101,7 @@ private:
     };
     TBar& Bar(const QComboBox* Box);
     const TBar& Bar(const QComboBox* Box) const;
-    QGroupBox* BuildBar(TBar& Bar, const QString& Caption, std::initializer_list<QToolButton*> Buttons);
+    QGroupBox* BuildBar(TBar& Bar, const char* Name, const QString& Caption, std::initializer_list<QToolButton*> Buttons);
     // Runs a handler started by a control, showing what it throws.
     void Guard(const std::function<void()>& Handler);
     // Lists Name and selects it, or, when it is listed, asks to replace it; false on No.
