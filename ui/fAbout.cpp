@@ -201,13 +201,13 @@ void TAboutForm::LoadHistory() {
 
 void TAboutForm::AddText(const QString& Text, const QString& LinkText, const QString& Link) {
     QFont TextFont = lblName->font();
-    TextFont.setPixelSize(TextFont.pixelSize() - 2);
+    TextFont.setPointSizeF(QFontInfo(TextFont).pointSizeF() - 2);
     QLabel* Line = CentredLabel(Text, TextFont, pnlAddInfo);
     Line->setTextFormat(Qt::PlainText);
     FAddInfoLayout->addWidget(Line);
     if (LinkText.isEmpty()) return;
     QFont LinkFont = lblYDisk->font();
-    LinkFont.setPixelSize(QFontInfo(LinkFont).pixelSize() - 2);
+    LinkFont.setPointSizeF(QFontInfo(LinkFont).pointSizeF() - 2);
     QLabel* LinkLine = CentredLabel(Link.isEmpty() ? LinkText.toHtmlEscaped() : LinkHtml(LinkText, Link), LinkFont,
                                     pnlAddInfo);
     LinkLine->setTextFormat(Qt::RichText);

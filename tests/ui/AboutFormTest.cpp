@@ -13,6 +13,7 @@
 
 #include "UiTestUtil.h"
 #include "ui/fAbout.h"
+#include "ui/uAppIcon.h"
 #include "update/uUpdater.h"
 
 namespace {
@@ -58,6 +59,8 @@ private slots:
         TAboutForm Dialog((Dir.path() + "/q.cfg").toStdString(), &Window);
         QCOMPARE(Dialog.lblName->text(), QString("Quorix 2"));
         QCOMPARE(Dialog.lblVersion->text(), VersionText());
+        // The icon is compiled into a static library, where an unreferenced resource gets lost.
+        QVERIFY(QXAppIcon().availableSizes().contains(QSize(256, 256)));
 
         const QRegularExpressionMatch Match =
             QRegularExpression(R"(^(\d+)\.(\d+)\.(\d+)\.(\d+)$)").match(VersionText());
@@ -152,6 +155,28 @@ private slots:
             if (Dialog.result() == QDialog::Accepted) WindowIndicator = Dialog.DownloadBlinking();
             QCOMPARE(WindowIndicator, Expected);
         }
+    }
+
+    void DownloadLabelOnlyWithAnUpdateSource() {
+        QTemporaryDir Dir;
+        const QString Cfg = Dir.path() + "/q.cfg";
+        {
+            TAboutForm Dialog(Cfg.toStdString());
+            QVERIFY(!Dialog.lblYDisk->isVisibleTo(&Dialog));
+        }
+        QFile File(Cfg);
+        QVERIFY(File.open(QIODevice::WriteOnly));
+        File.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><Update BaseUrl=\"https://127.0.0.1:9\" "
+                   "DownloadLink=\"https://127.0.0.1:9/Quorix.7z\"/></Config>\n");
+        File.close();
+        TAboutForm Dialog(Cfg.toStdString());
+        QVERIFY(Dialog.lblYDisk->isVisibleTo(&Dialog));
+        QCOMPARE(Dialog.lblYDisk->text(), QString("<a href=\"#\">Download</a>"));
+        Dialog.SetDownloadBlinking(true);
+        Dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&Dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(Dialog.lblYDisk->text().contains("New Version!"), 2000);
+        GrabToPng(Dialog, "AboutNewVersion");
     }
 
     void CheckResultCountsOnlyWhileShowing() {
