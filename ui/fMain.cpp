@@ -53,10 +53,11 @@ TfrmMain::TfrmMain(const std::string& CfgFileName, QWidget* Parent)
     CreateLayout();
     CreateExportMenu();
     ConnectHandlers();
-    // An import sets options on the worker thread that runs it: the window hears of it on its own.
+    // An import sets options on the worker thread that runs it: the window hears of it on its own,
+    // through the runner, so that the news comes before the runner's end of the operation.
     FList->OnOptionsChange = [this](uint8_t Option, bool IsSave) {
         if (QThread::currentThread() == thread()) OptionsChanged(Option, IsSave);
-        else QMetaObject::invokeMethod(this, [this, Option, IsSave] { OptionsChanged(Option, IsSave); }, Qt::QueuedConnection);
+        else QMetaObject::invokeMethod(FRunner, [this, Option, IsSave] { OptionsChanged(Option, IsSave); }, Qt::QueuedConnection);
     };
     FList->SetOnFilterChange([this](uint8_t) { FilterChanged(); });
 

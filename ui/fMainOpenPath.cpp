@@ -154,9 +154,16 @@ void TfrmMain::ExportTo(const QString& FileName) {
 void TfrmMain::btnPackClick() {
     if (FList->ScanDir().empty()) return;
     std::string Output = FList->ScanDir() + "_new";
+    // Every failure of a pack is an error, its warnings too; a cancel only says how far it got.
     RunOperation([Output, this] {
-        std::filesystem::create_directories(Output);
-        FList->SaveToBin(Output);
+        try {
+            std::filesystem::create_directories(Output);
+            FList->SaveToBin(Output);
+        } catch (const EQuorixCancelled&) {
+            throw;
+        } catch (const EQuorix& E) {
+            throw EQuorixError(E.what());
+        }
     });
 }
 

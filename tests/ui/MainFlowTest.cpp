@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -20,6 +21,7 @@
 #include "UiTestUtil.h"
 #include "engine/uQuorix.h"
 #include "ui/fMain.h"
+#include "ui/fPresetBars.h"
 #include "ui/fResult.h"
 #include "ui/uTextProgressBar.h"
 #include "ui/uResultModel.h"
@@ -210,6 +212,25 @@ private slots:
         QVERIFY2(G.Dialogs.Shown.isEmpty(), qPrintable(G.Dialogs.Shown.join('\n')));
         QCOMPARE(Options.Int(qxoMinStrSize), 3);
         QCOMPARE(G.List.Count(), 3);
+    }
+
+    void AnImportsOptionChangesReachTheWindowAfterIt() {
+        TGame G;
+        G.Open(G.Folder());
+        fs::path Csv = G.Root / "texts.csv";
+        G.List.SaveToCsv(Csv.string());
+        // The side file's header carries the length size the export was made with.
+        TQXOptionData& Options = G.List.Options();
+        const uint8_t Group = TQXOptionData::GetOptionGroup(qxoStrLenSize);
+        const auto& Members = OptionGroups()[Group].Members;
+        Options.SetSave(Group, int(std::find(Members.begin(), Members.end(), qxoStrLenSize) - Members.begin()), true);
+        Options.SetValue(qxoStrLenSize, TQXVariant(int64_t(2)));
+        TfrmPresetBars& Bars = *G.Main.pnlPresets;
+        Bars.ClearModified(Bars.cbbPresetName);
+        G.Open(G.Path(Csv));
+        QVERIFY2(G.Dialogs.Shown.isEmpty(), qPrintable(G.Dialogs.Shown.join('\n')));
+        QCOMPARE(Options.Int(qxoStrLenSize), 4);
+        QVERIFY(Bars.BarState(Bars.cbbPresetName) != 0);
     }
 
     void PackWritesTheScannedFilesIntoTheNewSibling() {
