@@ -602,9 +602,9 @@ void TQXList::LoadFromCsv(const std::string& FileName, bool Append) {
     SwapStore(std::move(Store));
 }
 
-void TQXList::LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append) {
+void TQXList::LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append, bool* Began) {
     TQXProgressScope Stop(FProgress, false, [&Store] { return int64_t(Store.Records.size()); });
-    LoadFromCsvWork(Store, FileName, Append);
+    LoadFromCsvWork(Store, FileName, Append, Began);
 }
 
 void TQXList::LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append, bool* Began) {

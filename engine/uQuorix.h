@@ -246,7 +246,9 @@ public:
     // EQuorixCancelled leaves the store unchanged.
     void LoadFromCsv(const std::string& FileName, bool Append);
     // LoadFromCsv's work on a store from NewStore(Append); the present store is not touched.
-    void LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append);
+    // Began (when given) tells, also after a failure, whether the import got past reading the CSV
+    // (LoadFromCsv then puts the store in place, before that it keeps the present one).
+    void LoadFromCsvInto(TQXStore& Store, const std::string& FileName, bool Append, bool* Began = nullptr);
 
     // Events, each called only when assigned.
     // OnOptionsChange follows the engine's own reaction to an option change; a preset load keeps it

@@ -1,118 +1,99 @@
 #include "ui/fMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QDateTime>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QMenu>
+#include <QPalette>
+#include <QScreen>
 #include <QSplitter>
-#include <QVBoxLayout>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
 
-#include "config/uXml.h"
 #include "engine/uQuorix.h"
+#include "strings/uWindowStrings.h"
 #include "ui/fBaseFrame.h"
 #include "ui/fFilter.h"
 #include "ui/fOptions.h"
 #include "ui/fResult.h"
+#include "ui/uAppIcon.h"
 #include "ui/uCellTreeView.h"
-#include "ui/uFilterModel.h"
-#include "ui/uVirtualTreeView.h"
 #include "ui/uDialogs.h"
-#include "ui/uTextProgressBar.h"
-
-namespace {
-
-QGroupBox* FrameBox(const QString& Caption, const char* Name, QWidget* Frame) {
-    auto* Box = new QGroupBox(Caption);
-    Box->setObjectName(Name);
-    auto* Layout = new QVBoxLayout(Box);
-    Layout->setContentsMargins(2, 2, 2, 2);
-    Layout->addWidget(Frame);
-    return Box;
-}
-
-} // namespace
+#include "ui/uFilterModel.h"
+#include "ui/uTaskbarProgress.h"
+#include "ui/uUpdateCheck.h"
+#include "ui/uVirtualTreeView.h"
 
 TfrmMain::TfrmMain(const std::string& CfgFileName, QWidget* Parent)
     : QMainWindow(Parent), FList(std::make_unique<TQXList>(CfgFileName)) {
     setObjectName("frmMain");
-    setWindowTitle("Quorix");
+    setWindowTitle("Quorix 2");
+    setWindowIcon(QXAppIcon());
+    setProperty("Tag", 0);
+    setMinimumSize(640, 480);
+    setAcceptDrops(true);
     try {
         FList->LoadData();
-    } catch (const EXmlError& E) {
-        ShowXmlError(this, E);
-    }
-    // The working preset of the last run; on a first start, printable ASCII counts as text, so a
-    // scan finds something before the user has chosen the game's characters.
-    try {
-        FList->LoadPresetFromXml("", false, "Config\\Presets");
     } catch (const std::exception& E) {
         ShowXmlError(this, E);
     }
-    if (FList->CharList().GetCharRange().empty()) FList->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
-    FList->Progress().AddListener(this);
-
-    auto* Central = new QWidget(this);
-    auto* Layout = new QVBoxLayout(Central);
-    cbbPath = new QComboBox(Central);
-    cbbPath->setObjectName("cbbPath");
-    cbbPath->setEditable(true);
-    cbbPath->setInsertPolicy(QComboBox::NoInsert);
-    cbbPath->lineEdit()->setPlaceholderText("Folder (with masks such as *.dat) or CSV file; Enter opens it");
-    cbbPath->lineEdit()->installEventFilter(this);
-    Layout->addWidget(cbbPath);
-
     frmOptions = new TfrmOptions(nullptr, FList.get());
-    frmOptions->setObjectName("frmOptions");
     frmResult = new TfrmResult(nullptr, FList.get());
-    frmResult->setObjectName("frmResult");
+    frmResult->OnToFilter = [this](const TQXFilterData* Filter) { SelectFilterPattern(Filter); };
     frmFilter = new TfrmFilter(nullptr, FList.get());
-    frmFilter->setObjectName("frmFilter");
-    splMain = new QSplitter(Qt::Horizontal, Central);
-    splMain->setObjectName("splMain");
-    splMain->addWidget(FrameBox("Options", "grpOptions", frmOptions));
-    splMain->addWidget(FrameBox("Result", "grpResult", frmResult));
-    splMain->addWidget(FrameBox("Filter", "grpFilter", frmFilter));
-    splMain->setStretchFactor(1, 1);
-    splMain->setSizes({420, 600, 360});
-    Layout->addWidget(splMain, 1);
+    frmFilter->OnUpdate = [this] { pnlFilterExit(true); };
+    FRunner = new TQXOperationRunner(*FList, this);
+    FTaskbar = std::make_unique<TQXTaskbarProgress>();
+    FUpdateCheck = new TQXUpdateCheck(FList->CfgFileName(), this);
+    CreateLayout();
+    CreateExportMenu();
+    ConnectHandlers();
+    // An import sets options on the worker thread that runs it: the window hears of it on its own,
+    // through the runner, so that the news comes before the runner's end of the operation.
+    FList->OnOptionsChange = [this](uint8_t Option, bool IsSave) {
+        if (QThread::currentThread() == thread()) OptionsChanged(Option, IsSave);
+        else QMetaObject::invokeMethod(FRunner, [this, Option, IsSave] { OptionsChanged(Option, IsSave); }, Qt::QueuedConnection);
+    };
+    FList->SetOnFilterChange([this](uint8_t) { FilterChanged(); });
 
-    auto* Bottom = new QHBoxLayout;
-    pbProgress = new TQXTextProgressBar(Central);
-    pbProgress->setObjectName("pbProgress");
-    pbProgress->setTextVisible(false);
-    pbProgress->SetProgressTextIsPath(true);
-    btnExport = new QPushButton("Export", Central);
-    btnExport->setObjectName("btnExport");
-    btnPack = new QPushButton("Pack", Central);
-    btnPack->setObjectName("btnPack");
-    connect(btnExport, &QPushButton::clicked, this, &TfrmMain::btnExportClick);
-    connect(btnPack, &QPushButton::clicked, this, &TfrmMain::btnPackClick);
-    Bottom->addWidget(pbProgress, 1);
-    Bottom->addWidget(btnExport);
-    Bottom->addWidget(btnPack);
-    Layout->addLayout(Bottom);
-    setCentralWidget(Central);
-    resize(1400, 800);
-    frmResult->Option(true);
-    frmFilter->Option(true);
-    frmResult->OnToFilter = [this](const TQXFilterData* Filter) { SelectFilter(Filter); };
-    frmFilter->OnUpdate = [this] { UpdateFilter(); };
+    resize(1000, 700);
+    if (QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
+    ReadWriteConfig(true);
+    // On a first start printable ASCII counts as text, so that a scan finds something before the
+    // user has chosen the game's characters.
+    if (FList->CharList().GetCharRange().empty()) FList->CharList().SetCharRange({TQXCharRange::Create(0x20, 0x7E)});
+    StartUpdateCheck();
+    QColor Window = palette().color(QPalette::Base);
+    FList->CharList().SetDefaultColor(Window.red() | Window.green() << 8 | Window.blue() << 16);
+    FList->SetMaxPathCount(pnlPresets->btnPresetPathAdd->property("Tag").toInt());
+    FList->StoreFilterOn(pnlFilter->isVisibleTo(this));
 }
 
 // The frames store their state through the engine object: they go first.
 TfrmMain::~TfrmMain() {
-    FList->Progress().RemoveListener(this);
+    if (Running()) {
+        btnCancelClick();
+        WaitForOperation();
+    }
+    FUpdateCheck->Abandon();
+    PresetAction([this] { pnlPresets->StoreOnExit(); });
+    WriteConfig();
+    disconnect(FFocusWatch);
     cbbPath->lineEdit()->removeEventFilter(this);
+    splMain->removeEventFilter(this);
+    FList->OnOptionsChange = nullptr;
+    FList->SetOnFilterChange({});
     delete takeCentralWidget();
+    delete FRunner; // it listens to the list's progress
 }
 
-void TfrmMain::SelectFilter(const TQXFilterData* Filter) {
+void TfrmMain::SelectFilterPattern(const TQXFilterData* Filter) {
     TQXFilterList& Filters = FList->FilterList();
     for (int i = 0; i < Filters.Count(); ++i)
         if (&Filters[i] == Filter) {
@@ -122,79 +103,111 @@ void TfrmMain::SelectFilter(const TQXFilterData* Filter) {
         }
 }
 
-void TfrmMain::UpdateFilter() {
-    RunOperation([&] { FList->Filter(false); });
-    frmResult->vstResult->viewport()->update();
-}
-
-// Enter in the path box opens the path; the key goes no further (the combo box would add an item).
+// Enter in the path box opens the path; the key goes no further (the box would add an item).
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == splMain && Event->type() == QEvent::Resize) FormResize();
     if (Watched == cbbPath->lineEdit() && Event->type() == QEvent::KeyPress) {
-        int Key = static_cast<QKeyEvent*>(Event)->key();
-        if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-            OpenPath();
+        auto* Key = static_cast<QKeyEvent*>(Event);
+        if (Key->key() == Qt::Key_Return || Key->key() == Qt::Key_Enter) {
+            cbbPathKeyDown(Key->modifiers() & ~Qt::KeypadModifier);
             return true;
         }
     }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
-template <class F> void TfrmMain::RunOperation(F Work) {
-    centralWidget()->setEnabled(false);
-    try {
-        Work();
-    } catch (const EQuorix& E) {
-        QXDialogs().Warning(this, QXStr(E.what()));
-    } catch (const std::exception& E) {
-        QXDialogs().Error(this, QXStr(E.what()));
+bool TfrmMain::event(QEvent* Event) {
+    if (Event->type() == QEvent::WindowActivate && !FActivated) {
+        FActivated = true;
+        // After the activation has been handled, so that the box has a window to stand on.
+        QTimer::singleShot(0, this, &TfrmMain::FormActivate);
     }
-    centralWidget()->setEnabled(true);
-    pbProgress->SetProgressText({});
-    pbProgress->setValue(0);
+    return QMainWindow::event(Event);
 }
 
-void TfrmMain::OpenPath() {
-    QString Path = cbbPath->currentText().trimmed();
-    if (Path.isEmpty()) return;
-    QString Suffix = QFileInfo(Path).suffix().toLower();
-    RunOperation([&] {
-        if (Suffix == "csv" || Suffix == "txt")
-            FList->LoadFromCsv(StdStr(Path), false);
-        else
-            FList->ScanPath(StdStr(Path), false);
-    });
-    frmResult->vstResultReload();
+void TfrmMain::FormActivate() {
+    FActivated = true;
+    if (property("Tag").toInt() != 0) return;
+    QXDialogs().Information(this, QXStr(QXStrings::WelcomeText()));
+    setProperty("Tag", 1);
 }
 
-void TfrmMain::btnExportClick() {
-    QString Name = QFileDialog::getSaveFileName(this, "Export", {}, "CSV files (*.csv);;All files (*)");
-    if (Name.isEmpty()) return;
-    RunOperation([&] { FList->SaveToCsv(StdStr(Name)); });
+// A running operation is cancelled and waited for; the window closes after it.
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+    if (Running()) {
+        btnCancelClick();
+        WaitForOperation();
+    }
+    QMainWindow::closeEvent(Event);
 }
 
-// Into a sibling of the scanned folder (after an import: of the CSV file without its extension).
-void TfrmMain::btnPackClick() {
-    if (FList->ScanDir().empty()) return;
-    RunOperation([&] { FList->SaveToBin(FList->ScanDir() + "_new"); });
+void TfrmMain::btnOptionsClick() {
+    grpOptions->setVisible(btnOptions->isChecked());
+    FormResize();
 }
 
-void TfrmMain::Start(int64_t Total) {
-    FPosition = 0;
-    pbProgress->setRange(0, 1000);
-    pbProgress->setValue(0);
-    pbProgress->setProperty("Total", qint64(std::max<int64_t>(Total, 1)));
+void TfrmMain::btnPresetsClick() { pnlPresets->setVisible(btnPresets->isChecked()); }
+
+void TfrmMain::btnFilterClick() {
+    bool On = btnFilter->isChecked();
+    pnlFilter->setVisible(On);
+    pnlPresets->grpFilterPreset->setVisible(On);
+    FormResize();
+    if (On == FList->FilterOn()) return;
+    if (!On || FList->Count() == 0) {
+        FList->SetFilterOn(On);
+        frmResult->vstResult->viewport()->update();
+        return;
+    }
+    // Turning the filter on runs it over the whole store.
+    RunOperation([this] { FList->SetFilterOn(true); },
+                 [this](const TQXRunResult&) { frmResult->vstResult->viewport()->update(); });
 }
 
-void TfrmMain::Step(int64_t Step) {
-    FPosition += Step;
-    qint64 Now = QDateTime::currentMSecsSinceEpoch();
-    if (Now - FLastRepaint < 40) return;
-    FLastRepaint = Now;
-    qint64 Total = pbProgress->property("Total").toLongLong();
-    pbProgress->setValue(int(std::min<int64_t>(1000, FPosition * 1000 / std::max<qint64>(Total, 1))));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TfrmMain::pnlFilterExit(bool FromUpdate) {
+    if (FList->IsEmty() || !btnFilter->isChecked() || Running()) return;
+    if (pnlFilter->property("Tag").toInt() == 0 && !FromUpdate) return;
+    pnlFilter->setProperty("Tag", 0);
+    RunOperation([this] { FList->Filter(false); },
+                 [this](const TQXRunResult&) { frmResult->vstResult->viewport()->update(); });
 }
 
-void TfrmMain::Text(const std::string& Text) { pbProgress->SetProgressText(QXStr(Text)); }
+void TfrmMain::OptionsChanged(uint8_t Option, bool IsSave) {
+    if (Running()) {
+        FPendingOptionChanges.emplace_back(Option, IsSave);
+        return;
+    }
+    if (IsSave || FList->Options().SaveList().Contains(Option)) pnlPresets->MarkModified(pnlPresets->cbbPresetName);
+    if (Option == qxoOnlyPrintable) UpdateCharsButton();
+    RefreshExportOptions(Option);
+}
 
-void TfrmMain::Stop(bool, int64_t) { pbProgress->setValue(pbProgress->maximum()); }
+void TfrmMain::FilterChanged() {
+    pnlPresets->MarkModified(pnlPresets->cbbFilterName);
+    pnlFilter->setProperty("Tag", -1);
+}
+
+// The character frame is not part of this window yet: "C" stays disabled, with the hint that tells
+// what it would need.
+void TfrmMain::UpdateCharsButton() {
+    bool Ranges = !FList->Options().Bool(qxoOnlyPrintable);
+    btnChars->setEnabled(false);
+    btnChars->setToolTip(Ranges ? QXStr(QXStrings::SCharRanges)
+                                : QXStr(QXStrings::Format(QXStrings::SEnabledOption, {QXStrings::SOptionNames[qxoOnlyPrintable]})));
+}
+
+void TfrmMain::nExportOptionClick(QAction* Item) {
+    FList->Options().SetValue(TQXOption(Item->property("Tag").toInt()), TQXVariant(Item->isChecked()));
+    frmOptions->Repaint();
+}
+
+void TfrmMain::RefreshExportOptions(uint8_t Option) {
+    const QList<QAction*> Items = pmExport->actions();
+    int Count = 0;
+    for (TQXOption Member : OptionGroups()[qxoCsvExport].Members) {
+        if (OptionInfos()[Member].ValueType != otBool) continue;
+        int Index = pmExport->property("Tag").toInt() + Count++;
+        if ((Member == Option || Option == QXNoOption) && Index < Items.size())
+            Items[Index]->setChecked(FList->Options().Bool(Member));
+    }
+}

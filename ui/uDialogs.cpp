@@ -1,6 +1,7 @@
 #include "ui/uDialogs.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 #include "strings/uStrings.h"
@@ -26,6 +27,8 @@ TQXMessageBoxes MessageBoxes;
 IQXDialogs* Current = &MessageBoxes;
 
 } // namespace
+
+int IQXDialogs::Exec(QDialog& Dialog) { return Dialog.exec(); }
 
 IQXDialogs& QXDialogs() { return *Current; }
 

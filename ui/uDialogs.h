@@ -4,6 +4,7 @@
 #include <QString>
 #include <exception>
 
+class QDialog;
 class QWidget;
 
 class IQXDialogs {
@@ -14,6 +15,8 @@ public:
     virtual void Error(QWidget* Parent, const QString& Text) = 0;
     // A Yes/No question; true for Yes.
     virtual bool Ask(QWidget* Parent, const QString& Text) = 0;
+    // Runs a dialog modally and gives its result (QDialog::Accepted or Rejected).
+    virtual int Exec(QDialog& Dialog);
 };
 
 // The dialogs in force: message boxes unless a test put its own in place.

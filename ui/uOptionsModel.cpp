@@ -1,6 +1,7 @@
 #include "ui/uOptionsModel.h"
 
 #include <QFont>
+#include <QThread>
 
 #include "base/uEncoding.h"
 #include "strings/uStrings.h"
@@ -15,7 +16,11 @@ TQXOptionsModel::TQXOptionsModel(TQXOptionData& Options, QObject* Parent)
             int Child = AddOptionNode(g, int(i), Groups[g].Members[i]);
             FNodes[g].Children.push_back(Child);
         }
-    FChanged = TQXScopedConnection(FOptions.Changed, [this](uint8_t, bool) { Repaint(); });
+    // An import sets layout options on the worker thread that runs it: the views hear of it on theirs.
+    FChanged = TQXScopedConnection(FOptions.Changed, [this](uint8_t, bool) {
+        if (QThread::currentThread() == thread()) Repaint();
+        else QMetaObject::invokeMethod(this, [this] { Repaint(); }, Qt::QueuedConnection);
+    });
 }
 
 int TQXOptionsModel::AddOptionNode(int Parent, int Row, TQXOption Option) {

@@ -1,5 +1,6 @@
 #include "UiTestUtil.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QWidget>
 
@@ -14,6 +15,17 @@ bool TQXScriptedDialogs::Ask(QWidget*, const QString& Text) {
     bool Yes = Answers.front();
     Answers.pop_front();
     return Yes;
+}
+
+int TQXScriptedDialogs::Exec(QDialog& Dialog) {
+    Shown << "Dialog: " + Dialog.objectName();
+    if (DialogHandlers.empty()) {
+        Unexpected = true;
+        return QDialog::Rejected;
+    }
+    auto Handler = std::move(DialogHandlers.front());
+    DialogHandlers.pop_front();
+    return Handler(Dialog);
 }
 
 std::string SamplesDir() { return QUORIX_SAMPLES; }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "ui/uDialogs.h"
@@ -21,12 +22,18 @@ public:
     void Warning(QWidget*, const QString& Text) override { Shown << "Warning: " + Text; }
     void Error(QWidget*, const QString& Text) override { Shown << "Error: " + Text; }
     bool Ask(QWidget*, const QString& Text) override;
+    // Runs the next queued handler on the dialog (recorded as "Dialog: <objectName>"); with none
+    // queued the dialog is rejected and recorded as unexpected.
+    int Exec(QDialog& Dialog) override;
 
     // Queues the answer to the next question.
     void Answer(bool Yes) { Answers.push_back(Yes); }
+    // Queues what the next modal dialog does; it returns the dialog's result.
+    void OnDialog(std::function<int(QDialog&)> Handler) { DialogHandlers.push_back(std::move(Handler)); }
 
     QStringList Shown;
     std::deque<bool> Answers;
+    std::deque<std::function<int(QDialog&)>> DialogHandlers;
     bool Unexpected = false;
 };
 
