@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <system_error>
@@ -75,8 +76,10 @@ TfrmUcd::TfrmUcd(QWidget* AOwner, TQXList* ADataList) : TQXBaseFrame(AOwner, ADa
     QHeaderView* Header = vstUcd->header();
     Header->setMinimumSectionSize(1);
     Header->setStretchLastSection(true);
-    // The tree column holds the indent and the check box of a row.
-    Header->resizeSection(TQXUcdModel::ColTree, vstUcd->indentation() + DefaultNodeHeight);
+    // The tree column holds the indent of a row (two levels) and its check box.
+    vstUcd->setIndentation(DefaultNodeHeight * 2 / 3);
+    const int CheckWidth = vstUcd->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, vstUcd);
+    Header->resizeSection(TQXUcdModel::ColTree, 2 * vstUcd->indentation() + CheckWidth + 8);
     for (int Column = TQXUcdModel::ColFirstChar; Column < TQXUcdModel::ColumnCount; ++Column)
         Header->resizeSection(Column, HeaderHeight);
     BlocksChanged();
@@ -273,7 +276,8 @@ void TfrmUcd::ReadWriteConfig(bool Read) {
         ShowXmlError(E);
     }
     if (!Read) return;
-    const QString Face = cbbUcdFont->currentText();
+    // Without a stored font the characters are drawn in the grid's own.
+    const QString Face = cbbUcdFont->currentText().isEmpty() ? vstUcd->font().family() : cbbUcdFont->currentText();
     if (!cbbUcdFont->toolTip().isEmpty()) LoadFontFile(cbbUcdFont->toolTip());
     if (const int Item = cbbUcdFont->findText(Face); Item >= 0) cbbUcdFont->setCurrentIndex(Item);
     else cbbUcdFont->setEditText(Face);

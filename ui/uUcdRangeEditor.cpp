@@ -92,6 +92,8 @@ uint64_t TQXUcdRangeEditor::ParseEdit(TKind Kind, const QString& Text) {
 }
 
 bool TQXUcdRangeEditor::Accepts(TKind Kind, char32_t Char) {
+    // Control characters edit the text (Backspace); Enter has nothing to do here.
+    if (Char == '\r') return false;
     if (Char < 0x20 || Char == 0x7F) return true;
     if (Kind == rkChar) return true;
     return DigitValue(Char, Kind == rkHex ? 16 : 10) >= 0;

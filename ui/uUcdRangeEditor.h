@@ -41,7 +41,7 @@ public:
     // Text to value: the leading digits of the edit's kind, 0 when there are none; a character
     // edit gives the code of its first character. Never fails; a huge number saturates.
     static uint64_t ParseEdit(TKind Kind, const QString& Text);
-    // Whether a typed character belongs in an edit of Kind (control characters always do).
+    // Whether a typed character belongs in an edit of Kind (control characters but Enter always do).
     static bool Accepts(TKind Kind, char32_t Char);
 
 protected:

@@ -87,3 +87,5 @@ void TQXUcdView::timerEvent(QTimerEvent* Event) {
     if (Event->timerId() == FSearchTimer.timerId()) EndSearch();
     else QTreeView::timerEvent(Event);
 }
+
+void TQXUcdView::dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&) { viewport()->update(); }

@@ -33,6 +33,11 @@ public:
     // Ends a running incremental search.
     void EndSearch();
 
+protected slots:
+    // Heights are fixed per level, so a change only needs a repaint; QTreeView would measure every
+    // row of the range again (a second for a large block).
+    void dataChanged(const QModelIndex& TopLeft, const QModelIndex& BottomRight, const QList<int>& Roles = {}) override;
+
 protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void mouseMoveEvent(QMouseEvent* Event) override;

@@ -115,6 +115,7 @@ const char* const AlphabetConfig =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Config><UCD><Alphabets>"
     "<Alphabet Name=\"Abc\"><Chars Start=\"0041\" Stop=\"0043\"/><Chars Start=\"0061\" Stop=\"0061\"/></Alphabet>"
     "<Alphabet Name=\"Greek\"><Chars Start=\"0391\" Stop=\"03A9\"/></Alphabet>"
+    "<Alphabet Name=\"Beyond\"><Chars Start=\"10FFFE\" Stop=\"110005\"/></Alphabet>"
     "</Alphabets></UCD></Config>";
 
 } // namespace
@@ -344,7 +345,7 @@ private slots:
     void alphabetListChecksAndUnchecksItsRanges() {
         TFixture F(AlphabetConfig);
         QVERIFY(F.Frame->btnUcdACToggle->isVisible());
-        QCOMPARE(F.Frame->cbbAlphabet->count(), 2);
+        QCOMPARE(F.Frame->cbbAlphabet->count(), 3);
         F.Chars.SetChecked(0x30, true);
         F.Frame->btnUcdACToggle->click();
         QCOMPARE(F.Frame->btnUcdACToggle->text(), QString("C"));
@@ -361,6 +362,15 @@ private slots:
         F.Frame->btnUcdUnselect->click();
         QCOMPARE(F.CheckedIn(0, 0x10FFFF), 1);
         QVERIFY(F.Chars.GetChecked(0x30));
+        // A range reaching past the table checks what lies in it.
+        F.Frame->cbbAlphabet->setCurrentText("Beyond");
+        F.Frame->cbbAlphabetSelect();
+        F.Frame->btnUcdSelect->click();
+        QCOMPARE(F.CheckedIn(0, 0x10FFFF), 3);
+        QVERIFY(F.Chars.GetChecked(0x10FFFE) && F.Chars.GetChecked(0x10FFFF));
+        F.Frame->btnUcdUnselect->click();
+        F.Frame->cbbAlphabet->setCurrentText("Abc");
+        F.Frame->cbbAlphabetSelect();
         // Back to the range editor: its range is the alphabet's first.
         F.Frame->btnUcdACToggle->click();
         QCOMPARE(F.Frame->btnUcdACToggle->text(), QString("A"));
