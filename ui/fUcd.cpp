@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -33,8 +31,6 @@
 
 namespace {
 constexpr int DefaultNodeHeight = 24;
-// Marks the font list's item that names a registered font file; its value is the font's id.
-constexpr int FontIdRole = Qt::UserRole + 1;
 
 QToolButton* NewButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint = {}) {
     auto* Button = new QToolButton(Parent);
@@ -91,8 +87,7 @@ TfrmUcd::~TfrmUcd() {
     // Destroying the children moves the focus; this frame is no longer there to follow it.
     disconnect(FFocusConnection);
     ReadWriteConfig(false);
-    if (const QVariant Id = cbbUcdFont->itemData(0, FontIdRole); cbbUcdFont->count() > 0 && Id.isValid())
-        QFontDatabase::removeApplicationFont(Id.toInt());
+    ReleaseFontFile();
 }
 
 QGroupBox* TfrmUcd::BuildFontGroup() {
@@ -288,57 +283,6 @@ void TfrmUcd::ReadWriteConfig(bool Read) {
     chkAlphabets->setEnabled(HttpTlsAvailable());
     if (!QFontMetrics(btnUcdUpdate->font()).inFontUcs4(U'↻')) btnUcdUpdate->setText("U");
     btnUcdACToggle->setVisible(cbbAlphabet->count() > 0);
-}
-
-void TfrmUcd::ApplyFontFace(const QString& Face) {
-    QFont CharFont = UcdDelegate->CharFont();
-    CharFont.setFamilies(Face.isEmpty() ? QStringList() : QStringList{Face});
-    if (Face.isEmpty()) CharFont.setFamily(vstUcd->font().family());
-    UcdDelegate->SetCharFont(CharFont);
-    vstUcd->header()->setFont(CharFont);
-    vstUcd->viewport()->update();
-}
-
-void TfrmUcd::cbbUcdFontChange() { ApplyFontFace(cbbUcdFont->currentText()); }
-
-void TfrmUcd::cbbUcdFontKeyPress() {
-    if (cbbUcdFont->currentText() == cbbUcdFont->toolTip()) return;
-    if (!LoadFontFile(cbbUcdFont->currentText())) return;
-    cbbUcdFont->setCurrentIndex(0);
-    cbbUcdFontChange();
-}
-
-void TfrmUcd::btnUdcFontClick() {
-    const QString FileName = QFileDialog::getOpenFileName(
-        this, {}, QFileInfo(cbbUcdFont->toolTip()).path(),
-        "Font files (*.ttf *.otf);;Raw TrueType files (*.ttf);;PostScript OpenType fonts (*.otf);;All files (*)");
-    if (FileName.isEmpty()) return;
-    cbbUcdFont->setEditText(FileName);
-    cbbUcdFontKeyPress();
-}
-
-bool TfrmUcd::LoadFontFile(const QString& FileName) {
-    if (!QFileInfo(FileName).isFile()) return false;
-    const int Id = QFontDatabase::addApplicationFont(FileName);
-    if (Id < 0) return false;
-    const QStringList Families = QFontDatabase::applicationFontFamilies(Id);
-    if (Families.isEmpty()) {
-        QFontDatabase::removeApplicationFont(Id);
-        return false;
-    }
-    const QString Family = Families.first().left(260);
-    const QString Text = cbbUcdFont->currentText();
-    if (const QVariant Old = cbbUcdFont->itemData(0, FontIdRole); cbbUcdFont->count() > 0 && Old.isValid()) {
-        QFontDatabase::removeApplicationFont(Old.toInt());
-        cbbUcdFont->setItemText(0, Family);
-        cbbUcdFont->setItemData(0, Id, FontIdRole);
-    } else {
-        cbbUcdFont->insertItem(0, Family, Id);
-        cbbUcdFont->setItemData(0, Id, FontIdRole);
-    }
-    cbbUcdFont->setEditText(Text);
-    cbbUcdFont->setToolTip(FileName);
-    return true;
 }
 
 void TfrmUcd::SetScanFrame(QWidget* Frame) {

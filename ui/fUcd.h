@@ -131,6 +131,8 @@ private:
     void SetUpdating(bool On);
     void FocusChanged(QWidget* Old, QWidget* Now);
     void ApplyFontFace(const QString& Face);
+    // Unregisters the font file of the font list's first item, if any.
+    void ReleaseFontFile();
 
     TQXCharsSelection FCharsSelection;
     QWidget* FScanFrame = nullptr;
