@@ -25,6 +25,8 @@ public:
     void Set() noexcept { FSet.store(true, std::memory_order_relaxed); }
     void Reset() noexcept { FSet.store(false, std::memory_order_relaxed); }
     bool IsSet() const noexcept { return FSet.load(std::memory_order_relaxed); }
+    // The flag itself, for a blocking call that polls it (an HTTP request).
+    const std::atomic<bool>& Atomic() const noexcept { return FSet; }
 
 private:
     std::atomic<bool> FSet{false};

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Throughput of quorix-cli against cat, GNU strings and cp on a generated Unity-like corpus.
-# Usage: bench/run.sh [SIZE_MB (default 256)] [--kernels] [--ui]
+# Usage: bench/run.sh [SIZE_MB (default 256)] [--kernels] [--ui] [--chars]
 # --ui: only the result frame over the corpus (first screen, jump to the end, memory per string).
+# --chars: only the character sets frame over the whole Unicode table (open, expand, scroll, drag).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=256
 kernels=0
 ui=0
+chars=0
 for a in "$@"; do
   case "$a" in
     --kernels) kernels=1 ;;
     --ui) ui=1 ;;
+    --chars) chars=1 ;;
     *) size_mb=$a ;;
   esac
 done
 dir=$("$here/scripts/setup.sh" release)
+if [ "$chars" = 1 ]; then
+  cmake --build "$dir" -j2 --target quorix_chars_bench >&2
+  "$dir/bench/quorix_chars_bench" 5
+  exit
+fi
 if [ "$ui" = 1 ]; then cmake --build "$dir" -j2 --target quorix_ui_bench quorix-corpus >&2; else cmake --build "$dir" -j2 >&2; fi
 cli="$dir/quorix-cli"
 corpus="$here/bench/corpus/unity-$size_mb"

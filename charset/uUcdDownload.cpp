@@ -62,6 +62,8 @@ bool LoadUcdDataFromWeb(TQXCharList& Chars, const std::string& CfgFileName, cons
     const TQXUcdSources Sources = ReadUcdSources(CfgFileName);
     const std::string UcdXml = UcdXmlFileName(CfgFileName);
     THttpClient Http;
+    // A cancel request also ends a request that is waiting for its answer.
+    if (Progress) Http.Cancel = &Progress->CancelFlag().Atomic();
     bool AllAnswered = true;
     // The answer of each request, or none; nothing changes before the last one arrived.
     auto Fetch = [&](const std::string& Url) -> std::optional<std::string> {

@@ -163,4 +163,8 @@ inline constexpr const char* SByteBudgetOver = "%s of %s bytes: too long for its
 inline constexpr const char* SCharBudget = "%s of %s characters";
 inline constexpr const char* SCharBudgetOver = "%s of %s characters: too long for its length field";
 
+// ---- The character sets frame ----
+inline constexpr const char* SUcdDownloadIncomplete =
+    "Some Unicode data could not be downloaded; what did not arrive keeps its cached data.";
+
 } // namespace QXStrings
