@@ -3,9 +3,9 @@
 # Unity-like corpus, and a check that every output is byte-identical to a saved baseline.
 # Usage: bench/run.sh [SIZE_MB (default 256)] [--kernels] [--ui] [--save-baseline]
 # --ui: only the result frame over the corpus (first screen, jump to the end, memory per string).
-# --save-baseline: keep this build's outputs (listings, CSV, side file) and a copy of its quorix-cli
-#   in bench/corpus/unity-SIZE.baseline; later runs compare with them and time the saved program's
-#   import side by side.
+# --save-baseline: keep the outputs (listings, CSV, side file) and a copy of this build's quorix-cli
+#   (or of the program QUORIX_BASELINE_CLI names) in bench/corpus/unity-SIZE.baseline; later runs
+#   compare with them and time the saved program's import side by side.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size_mb=256
@@ -88,9 +88,11 @@ outputs() { # outputs CLI DIR
   "$1" import "$2/corpus.csv" --quiet --list > "$2/import.list"
 }
 if [ "$save" = 1 ]; then
+  base_cli=${QUORIX_BASELINE_CLI:-$cli}
   rm -rf "$baseline"
-  outputs "$cli" "$baseline"
-  cp "$cli" "$baseline/quorix-cli"
+  mkdir -p "$baseline"
+  cp "$base_cli" "$baseline/quorix-cli"
+  outputs "$baseline/quorix-cli" "$baseline"
   echo "baseline saved in $baseline" >&2
 fi
 

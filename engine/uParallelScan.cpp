@@ -8,9 +8,9 @@
 TQXParallelScan::TQXParallelScan(TQXList& List, TQXStore& Store, const TQXFileList& Files, int64_t MaxFileSize,
                                  int Workers)
     : FList(List), FStore(Store), FFiles(Files), FMaxFileSize(MaxFileSize) {
-    // A few files per worker in flight: a worker never waits for a slow file ahead of it, while
-    // the results waiting for their turn stay a handful of files.
-    FSlots.resize(size_t(Workers) * 4);
+    // Two files per worker in flight: a worker seldom waits for a slow file ahead of it, while the
+    // results waiting for their turn stay a handful of files.
+    FSlots.resize(size_t(Workers) * 2);
     for (TSlot& Slot : FSlots) Slot.Part = std::make_unique<TQXStore>();
     FThreads.reserve(size_t(Workers - 1));
     for (int w = 1; w < Workers; ++w) FThreads.emplace_back([this] { WorkerLoop(); });
