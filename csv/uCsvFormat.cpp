@@ -177,8 +177,14 @@ void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Si
             const uint8_t* P = Data + Pos;
             const uint8_t* End = P + Len;
             const int Low = BigEndian ? 1 : 0;
+            // Four ASCII units at a time: every high byte zero, every low byte below 0x80.
+            const uint64_t NotAscii = BigEndian ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
             while (P < End) {
                 const uint8_t* Run = P;
+                for (uint64_t W; End - P >= 8; P += 8) {
+                    std::memcpy(&W, P, 8);
+                    if (W & NotAscii) break;
+                }
                 while (P < End && P[1 - Low] == 0 && P[Low] < 0x80) P += 2;
                 const size_t At = Out.size();
                 Out.resize(At + size_t(P - Run) / 2);
