@@ -1,5 +1,6 @@
 // quorix-cli: the batch front end of the Quorix engine.
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -195,6 +196,24 @@ struct TExitStore {
     TQXList* List;
 };
 
+// With --timings, says on stderr how long a phase took (the benchmark times packing alone so).
+class TPhaseTimer {
+public:
+    TPhaseTimer(bool Enabled, const char* Phase) : FEnabled(Enabled), FPhase(Phase) {}
+    ~TPhaseTimer() {
+        if (!FEnabled) return;
+        std::chrono::duration<double> Took = std::chrono::steady_clock::now() - FStart;
+        std::fprintf(stderr, "timing: %s %.3f\n", FPhase, Took.count());
+    }
+    TPhaseTimer(const TPhaseTimer&) = delete;
+    TPhaseTimer& operator=(const TPhaseTimer&) = delete;
+
+private:
+    bool FEnabled;
+    const char* FPhase;
+    std::chrono::steady_clock::time_point FStart = std::chrono::steady_clock::now();
+};
+
 // Whether the path box would import this path: an existing file named .csv or .txt.
 bool IsCsvPath(const std::string& Path) {
     std::error_code Error;
@@ -250,6 +269,7 @@ int Run(const TCliArgs& Args) {
     auto Finish = [&](const TQXList& L) { return AnyFileLeftOut(L) ? ExitWarning : Status; };
     {
         TCliProgress Progress(List, !Args.Quiet);
+        TPhaseTimer Timer(Args.Timings, FromCsv ? "import" : "scan");
         try {
             if (FromCsv) List.LoadFromCsv(Path, false);
             else List.ScanPath(Path, false);
@@ -269,6 +289,7 @@ int Run(const TCliArgs& Args) {
     if (Export) {
         {
             TCliProgress Progress(List, !Args.Quiet);
+            TPhaseTimer Timer(Args.Timings, "export");
             List.SaveToCsv(Args.Paths[1]);
         }
         PrintSummary(List);
@@ -279,6 +300,7 @@ int Run(const TCliArgs& Args) {
     std::string Out = Args.OutDir.empty() ? List.ScanDir() + "_new" : Args.OutDir;
     {
         TCliProgress Progress(List, !Args.Quiet);
+        TPhaseTimer Timer(Args.Timings, "pack");
         List.SaveToBin(Out);
     }
     if (List.PaddingRewritten() > 0)

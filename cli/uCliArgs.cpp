@@ -44,6 +44,8 @@ const char* const CliUsage =
     "  --filter-file FILE  switch the filter on with the \"Filter\" element in FILE;\n"
     "                   with --list, filtered strings end in a fourth field 'filtered'\n"
     "  --quiet          no progress bar, no per-file messages\n"
+    "  --timings        print the wall time of each phase (reading, writing) to stderr,\n"
+    "                   as 'timing: PHASE SECONDS', one line each\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 success, 1 warning (no text found, or files left out: unreadable, too\n"
@@ -159,6 +161,7 @@ TCliArgs ParseCliArgs(int argc, char** argv) {
         else if (A == "--version") Args.Version = true;
         else if (A == "--list") Args.List = true;
         else if (A == "--quiet" || A == "-q") Args.Quiet = true;
+        else if (A == "--timings") Args.Timings = true;
         else if (A == "--out") Args.OutDir = NeedValue(i);
         else if (A == "--config") Args.ConfigFile = NeedValue(i);
         else if (A == "--filter") {

@@ -28,6 +28,7 @@ struct TCliArgs {
     std::string OutDir;
     bool List = false;
     bool Quiet = false;
+    bool Timings = false; // --timings: each phase's wall time on stderr
     bool Help = false;
     bool Version = false;
 };

@@ -15,6 +15,7 @@
 #include "base/uStream.h"
 #include "base/uUtf8.h"
 #include "csv/uCsvFormat.h"
+#include "csv/uCsvRowParser.h"
 #include "csv/uEscSeq.h"
 
 namespace {
@@ -60,62 +61,6 @@ std::shared_ptr<const TQXEncoding> EncodingOf(uint32_t CodePage) {
         return TQXEncoding::ForCodePage(CodePage);
     } catch (const std::invalid_argument&) {
         throw std::invalid_argument("Unknown code page " + std::to_string(CodePage));
-    }
-}
-
-// Appends UTF-8 bytes, each byte that is not part of a valid sequence as U+FFFD: a file must load.
-void AppendLenientUtf8(std::string& Out, const uint8_t* P, size_t Size) {
-    Out.reserve(Out.size() + Size);
-    const uint8_t* End = P + Size;
-    const uint8_t* Run = P;
-    while (P < End) {
-        for (uint64_t W; P + 8 <= End; P += 8) {
-            std::memcpy(&W, P, 8);
-            if (W & 0x8080808080808080ull) break;
-        }
-        if (P >= End) break;
-        if (*P < 0x80) {
-            ++P;
-            continue;
-        }
-        if (Utf8Next(P, End) != kUtf8Invalid) continue;
-        Out.append(reinterpret_cast<const char*>(Run), size_t(P - Run));
-        Out += "\xEF\xBF\xBD";
-        Run = ++P;
-    }
-    Out.append(reinterpret_cast<const char*>(Run), size_t(End - Run));
-}
-
-// Appends the text of Data in Encoding as UTF-8; UTF-16 and single-byte pages go in chunks so that
-// the code point buffer stays small.
-void DecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Size, std::string& Out) {
-    if (Encoding.CodePage() == 65001) {
-        AppendLenientUtf8(Out, Data, Size);
-        return;
-    }
-    Out.reserve(Out.size() + Size);
-    const bool Wide = Encoding.MinCharSize() == 2;
-    const bool BigEndian = Encoding.CodePage() == 1201;
-    const size_t Chunk = Wide || Encoding.MaxCharSize() == 1 ? size_t(1) << 20 : Size;
-    TQXCodePoints CodePoints;
-    for (size_t Pos = 0; Pos < Size;) {
-        size_t Len = std::min(Chunk, Size - Pos);
-        if (Wide) {
-            Len &= ~size_t(1);
-            if (Len == 0) { // an odd last byte
-                TQXEncoding::AppendUtf8(Out, 0xFFFD);
-                break;
-            }
-            if (Pos + Len < Size && Len >= 4) { // keep a surrogate pair together
-                const uint8_t* Last = Data + Pos + Len - 2;
-                const unsigned Unit = BigEndian ? unsigned(Last[0]) << 8 | Last[1] : unsigned(Last[1]) << 8 | Last[0];
-                if (Unit >= 0xD800 && Unit <= 0xDBFF) Len -= 2;
-            }
-        }
-        if (!Encoding.Decode(Data + Pos, Len, CodePoints))
-            throw std::invalid_argument("Cannot decode the text as code page " + std::to_string(Encoding.CodePage()));
-        TQXEncoding::AppendUtf8(Out, CodePoints.data(), CodePoints.size());
-        Pos += Len;
     }
 }
 
@@ -533,53 +478,19 @@ void TCsvStrings::SetText(std::string_view Value) {
     Changed();
 }
 
-// One pass over the text. Whole characters are compared, so a delimiter above U+00FF works and a
-// character that merely shares the delimiter's low byte does not end a cell.
 void TCsvStrings::ParseText(std::string_view Text) {
     if (Text.empty()) return;
-    const std::string Delim = CharText(Delimiter()), Quote = CharText(FQuoteChar);
-    bool Stop[256] = {};
-    Stop[static_cast<unsigned char>('\r')] = Stop[static_cast<unsigned char>('\n')] = true;
-    Stop[static_cast<unsigned char>(Delim[0])] = true;
-    const size_t n = Text.size();
-    TRow* Row = &AppendRow({});
-    for (size_t i = 0; i < n;) {
-        std::string Quoted;
-        const bool IsQuoted = At(Text, i, Quote);
-        if (IsQuoted) i = ReadQuoted(Text, i + Quote.size(), Quote, Quoted);
-        size_t j = i;
-        for (;;) {
-            while (j < n && !Stop[static_cast<unsigned char>(Text[j])]) ++j;
-            if (j < n && Text[j] != '\r' && Text[j] != '\n' && !At(Text, j, Delim)) {
-                ++j;
-                continue;
-            }
-            break;
-        }
-        if (IsQuoted) {
-            Quoted.append(Text.substr(i, j - i));
-            Row->push_back(std::move(Quoted));
-        } else {
-            Row->emplace_back(Text.substr(i, j - i));
-        }
-        i = j;
-        if (i < n && At(Text, i, Delim)) {
-            i += Delim.size();
-            if (i == n) Row->emplace_back(); // a closing delimiter ends an empty cell, so "a," keeps two
-            continue;
-        }
-        Widen(Row->size());
-        if (i < n && Text[i] == '\r') ++i;
-        if (i < n && Text[i] == '\n') ++i;
-        if (i < n) {
-            // Rows tend to be as wide as the one before; reserving the table's width instead
-            // would cost width x rows for one wide row.
-            const size_t Previous = Row->size();
-            Row = &AppendRow({});
-            Row->reserve(Previous);
-        }
+    const TCsvRowParser Parser(CharText(Delimiter()), CharText(FQuoteChar));
+    size_t Previous = 0;
+    for (size_t i = 0; i < Text.size();) {
+        // Rows tend to be as wide as the one before; reserving the table's width instead would
+        // cost width x rows for one wide row.
+        TRow& Row = AppendRow({});
+        Row.reserve(Previous);
+        i = Parser.Parse(Text, i, Row);
+        Widen(Row.size());
+        Previous = Row.size();
     }
-    Widen(Row->size());
 }
 
 void TCsvStrings::ParseLine(std::string_view Line, std::vector<std::string>& Cells) const {
@@ -657,7 +568,7 @@ void TCsvStrings::LoadFromBytes(const uint8_t* Data, size_t Size, uint32_t CodeP
     auto Encoding = EncodingOf(CodePage);
     SetEncoding(CodePage);
     std::string Text;
-    DecodeToUtf8(*Encoding, Data + Skip, Size - Skip, Text);
+    CsvDecodeToUtf8(*Encoding, Data + Skip, Size - Skip, Text);
     SetText(Text);
 }
 

@@ -1,7 +1,11 @@
 #include "csv/uCsvFormat.h"
 
+#include <algorithm>
+#include <cstring>
 #include <locale>
+#include <stdexcept>
 
+#include "base/uEncoding.h"
 #include "base/uUtf8.h"
 
 void CsvAppendChar(std::string& Out, char32_t C) { Utf8Append(Out, uint32_t(C)); }
@@ -24,7 +28,15 @@ void CsvQuoteCell(std::string& Out, std::string_view Cell, char32_t Delimiter, c
         // ASCII delimiter and quote: no byte of a multi-byte character can equal them.
         const char D = char(Delimiter), Q = char(Quote);
         bool Special = AlwaysQuote, HasQuote = false;
-        for (char C : Cell) {
+        // Eight bytes at a time past the bytes that need no quoting (nearly all of a text).
+        size_t i = 0;
+        const uint64_t Ds = 0x0101010101010101ull * uint8_t(D), Qs = 0x0101010101010101ull * uint8_t(Q);
+        for (uint64_t W; i + 8 <= Cell.size(); i += 8) {
+            std::memcpy(&W, Cell.data() + i, 8);
+            if (CsvHasByte(W, Ds) || CsvHasByte(W, Qs) || CsvHasByte(W, 0x0D0D0D0D0D0D0D0Dull) || CsvHasByte(W, 0x0A0A0A0A0A0A0A0Aull))
+                break;
+        }
+        for (char C : Cell.substr(i)) {
             if (C == Q) {
                 HasQuote = Special = true;
                 break;
@@ -102,5 +114,105 @@ char32_t LocaleListSeparator() {
         return std::use_facet<std::numpunct<char>>(User).decimal_point() == ',' ? U';' : U',';
     } catch (const std::exception&) {
         return U',';
+    }
+}
+
+// Appends UTF-8 bytes, each byte that is not part of a valid sequence as U+FFFD: a file must load.
+static void AppendLenientUtf8(std::string& Out, const uint8_t* P, size_t Size) {
+    Out.reserve(Out.size() + Size);
+    const uint8_t* End = P + Size;
+    const uint8_t* Run = P;
+    while (P < End) {
+        for (uint64_t W; P + 8 <= End; P += 8) {
+            std::memcpy(&W, P, 8);
+            if (W & 0x8080808080808080ull) break;
+        }
+        if (P >= End) break;
+        if (*P < 0x80) {
+            ++P;
+            continue;
+        }
+        if (Utf8Next(P, End) != kUtf8Invalid) continue;
+        Out.append(reinterpret_cast<const char*>(Run), size_t(P - Run));
+        Out += "\xEF\xBF\xBD";
+        Run = ++P;
+    }
+    Out.append(reinterpret_cast<const char*>(Run), size_t(End - Run));
+}
+
+// Appends the text of Data in Encoding as UTF-8; UTF-16 and single-byte pages go in chunks so that
+// the code point buffer stays small.
+void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Size, std::string& Out) {
+    if (Encoding.CodePage() == 65001) {
+        AppendLenientUtf8(Out, Data, Size);
+        return;
+    }
+    Out.reserve(Out.size() + Size);
+    const bool Wide = Encoding.MinCharSize() == 2;
+    const bool BigEndian = Encoding.CodePage() == 1201;
+    const size_t Chunk = Wide || Encoding.MaxCharSize() == 1 ? size_t(1) << 20 : Size;
+    TQXCodePoints CodePoints;
+    for (size_t Pos = 0; Pos < Size;) {
+        size_t Len = std::min(Chunk, Size - Pos);
+        if (Wide) {
+            Len &= ~size_t(1);
+            if (Len == 0) { // an odd last byte
+                TQXEncoding::AppendUtf8(Out, 0xFFFD);
+                break;
+            }
+            if (Pos + Len < Size && Len >= 4) { // keep a surrogate pair together
+                const uint8_t* Last = Data + Pos + Len - 2;
+                const unsigned Unit = BigEndian ? unsigned(Last[0]) << 8 | Last[1] : unsigned(Last[1]) << 8 | Last[0];
+                if (Unit >= 0xD800 && Unit <= 0xDBFF) Len -= 2;
+            }
+        }
+        auto Decode = [&](const uint8_t* From, size_t Bytes) {
+            if (!Encoding.Decode(From, Bytes, CodePoints))
+                throw std::invalid_argument("Cannot decode the text as code page " + std::to_string(Encoding.CodePage()));
+            TQXEncoding::AppendUtf8(Out, CodePoints.data(), CodePoints.size());
+        };
+        if (Wide) {
+            // CSV text is mostly ASCII: its code units go straight to UTF-8, the runs of other
+            // units (which hold any surrogate pair whole) through the decoder.
+            const uint8_t* P = Data + Pos;
+            const uint8_t* End = P + Len;
+            const int Low = BigEndian ? 1 : 0;
+            // Four ASCII units at a time: every high byte zero, every low byte below 0x80.
+            const uint64_t NotAscii = BigEndian ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
+            while (P < End) {
+                const uint8_t* Run = P;
+                for (uint64_t W; End - P >= 8; P += 8) {
+                    std::memcpy(&W, P, 8);
+                    if (W & NotAscii) break;
+                }
+                while (P < End && P[1 - Low] == 0 && P[Low] < 0x80) P += 2;
+                const size_t At = Out.size();
+                Out.resize(At + size_t(P - Run) / 2);
+                for (char* To = Out.data() + At; Run < P; Run += 2) *To++ = char(Run[Low]);
+                while (P < End && !(P[1 - Low] == 0 && P[Low] < 0x80)) P += 2;
+                if (P > Run) Decode(Run, size_t(P - Run));
+            }
+        } else {
+            Decode(Data + Pos, Len);
+        }
+        Pos += Len;
+    }
+}
+
+void CsvEncodeFromUtf8(const TQXEncoding& Encoding, std::string_view Text, std::string& Out) {
+    const bool Wide = Encoding.CodePage() == 1200 || Encoding.CodePage() == 1201;
+    if (!Wide) return Encoding.Encode(Text, Out);
+    // ASCII bytes are never part of a longer sequence: the text splits at them into ASCII runs,
+    // widened here, and runs of other characters, which the encoder takes whole.
+    const int Low = Encoding.CodePage() == 1201 ? 1 : 0;
+    for (size_t i = 0; i < Text.size();) {
+        size_t Run = i;
+        while (i < Text.size() && uint8_t(Text[i]) < 0x80) ++i;
+        const size_t At = Out.size();
+        Out.resize(At + 2 * (i - Run), '\0');
+        for (char* To = Out.data() + At + Low; Run < i; ++Run, To += 2) *To = Text[Run];
+        Run = i;
+        while (i < Text.size() && uint8_t(Text[i]) >= 0x80) ++i;
+        if (i > Run) Encoding.Encode(Text.substr(Run, i - Run), Out);
     }
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+class TQXEncoding;
+
 // Appends Cell to Out as a CSV cell: quote characters doubled; enclosed in quotes when AlwaysQuote
 // or when the cell holds the delimiter, the quote character, CR or LF. Characters are code points.
 // Never fails.
@@ -18,6 +20,20 @@ uint32_t CsvDetectByteOrderMark(std::string_view Data, size_t& MarkSize);
 
 // The list separator of the user's locale: ';' where the decimal separator is a comma, else ','.
 char32_t LocaleListSeparator();
+
+// Appends the text of Data in Encoding as UTF-8 to Out; in UTF-8, each byte that is not part of a
+// valid sequence becomes U+FFFD (a file must load), as does an odd last byte in UTF-16. Throws
+// std::invalid_argument when another encoding cannot decode the bytes.
+void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Size, std::string& Out);
+
+// Appends Text (UTF-8) encoded in Encoding to Out, as Encoding.Encode does; UTF-16 faster.
+void CsvEncodeFromUtf8(const TQXEncoding& Encoding, std::string_view Text, std::string& Out);
+
+// Whether any byte of W equals the byte repeated in Pattern (a scan for delimiters, eight bytes at a time).
+inline bool CsvHasByte(uint64_t W, uint64_t Pattern) {
+    const uint64_t X = W ^ Pattern;
+    return ((X - 0x0101010101010101ull) & ~X & 0x8080808080808080ull) != 0;
+}
 
 // Appends a code point as UTF-8; never fails (above U+10FFFF: U+FFFD).
 void CsvAppendChar(std::string& Out, char32_t C);

@@ -6,15 +6,15 @@
 
 #include "base/uExceptions.h"
 #include "base/uVariant.h"
-#include "csv/uCsv.h"
+#include "csv/uCsvRows.h"
 #include "csv/uCsvRawCell.h"
 #include "strings/uStrings.h"
 
 namespace {
 
-const std::string& CellOf(const TCsvStrings& Table, int Row, int Col) {
+const std::string& CellOf(const TCsvRows& Table, int Row, int Col) {
     static const std::string Empty;
-    const TCsvStrings::TRow& R = Table.GetRow(Row);
+    const TCsvRows::TRow& R = Table.GetRow(Row);
     return Col >= 0 && size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
 }
 
@@ -28,7 +28,7 @@ bool IsRowNumber(const std::string& Text, int64_t& Value) {
 
 // Column 0 holds distinct row numbers. A file column repeats its names over a file's rows, and
 // names such as "0001" are no row numbers as the export writes them.
-bool HoldsRowNumbers(const TCsvStrings& Table) {
+bool HoldsRowNumbers(const TCsvRows& Table) {
     const int Rows = Table.Count();
     if (Rows == 0) return false;
     std::vector<int64_t> Numbers(static_cast<size_t>(Rows));
@@ -40,7 +40,7 @@ bool HoldsRowNumbers(const TCsvStrings& Table) {
 
 // The last text column: the first column from the right whose cells are not all raw-data cells,
 // with at least three columns from it to the table's end.
-int LastTextColumn(const TCsvStrings& Table) {
+int LastTextColumn(const TCsvRows& Table) {
     const int Rows = Table.Count(), Width = Table.ColCount();
     int c = Width - 1;
     for (int Row = 0; c >= 0;) {
@@ -77,7 +77,7 @@ bool PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout) {
 }
 
 // The most text cells any row declares in its raw cell: an array's count or a row's cell count.
-int64_t MostDeclaredCells(const TCsvStrings& Table, int RawCol) {
+int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
     int64_t Most = 0, Count;
     for (int r = 0; r < Table.Count(); ++r) {
         const std::string& Text = CellOf(Table, r, RawCol);
@@ -91,7 +91,7 @@ int64_t MostDeclaredCells(const TCsvStrings& Table, int RawCol) {
 
 } // namespace
 
-TQXCsvLayout TQXCsvLayout::Detect(const TCsvStrings& Table) {
+TQXCsvLayout TQXCsvLayout::Detect(const TCsvRows& Table) {
     const int Width = Table.ColCount();
     const int LastText = LastTextColumn(Table);
     TQXCsvLayout Layout;
@@ -106,11 +106,9 @@ TQXCsvLayout TQXCsvLayout::Detect(const TCsvStrings& Table) {
     return Layout;
 }
 
-void SortByIndexColumn(TCsvStrings& Table) {
-    Table.CustomSort(0, [](const TCsvStrings& T, int Column, int A, int B) {
-        int64_t X = 0, Y = 0;
-        TryStrToInt64(CellOf(T, A, Column), X);
-        TryStrToInt64(CellOf(T, B, Column), Y);
-        return X < Y ? -1 : X > Y ? 1 : 0;
-    });
+void SortByIndexColumn(TCsvRows& Table) {
+    // The keys once, not per comparison: a row's cells are parsed each time they are asked for.
+    std::vector<int64_t> Keys(size_t(Table.Count()), 0);
+    for (int r = 0; r < Table.Count(); ++r) TryStrToInt64(CellOf(Table, r, 0), Keys[size_t(r)]);
+    Table.SortRows([&](int A, int B) { return Keys[size_t(A)] < Keys[size_t(B)]; });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Where the columns of a CSV written by the export lie: an optional index column, the file
 // column, the text columns, then the raw and tail cells.
-class TCsvStrings;
+class TCsvRows;
 
 struct TQXCsvLayout {
     bool Indexed = false;
@@ -12,8 +12,8 @@ struct TQXCsvLayout {
 
     // Finds the layout of Table's rows; throws EQuorixError (SCsvInvalid) when no raw column can
     // be told apart from the texts.
-    static TQXCsvLayout Detect(const TCsvStrings& Table);
+    static TQXCsvLayout Detect(const TCsvRows& Table);
 };
 
 // Puts the rows back into the order of their index column (the translator may have sorted them).
-void SortByIndexColumn(TCsvStrings& Table);
+void SortByIndexColumn(TCsvRows& Table);

@@ -444,7 +444,7 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
                 Out.Write(Line);
             } else {
                 Encoded.clear();
-                Encoding->Encode(Line, Encoded);
+                CsvEncodeFromUtf8(*Encoding, Line, Encoded);
                 Out.Write(Encoded);
             }
             Line.clear();

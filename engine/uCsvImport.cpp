@@ -1,5 +1,6 @@
 // Import of a (translated) CSV file: rebuilds the store from its rows, raw-data cells, the side
 // file and the store's temporary file, without reading the data files.
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "csv/uCsv.h"
 #include "csv/uCsvDiagnosis.h"
 #include "csv/uCsvLayout.h"
+#include "csv/uCsvRows.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
 #include "engine/uQuorix.h"
@@ -56,6 +58,31 @@ void CheckSideFile(const std::string& Name) {
     if (!Regular) throw EQuorixError(QXStrings::Format(QXStrings::SSideFileNotRegular, {Name}));
 }
 
+// A side file read through a window that moves along it: its blocks follow one another, so one
+// read serves many of them, and the file is never in memory as a whole.
+class TQXSideFileWindow {
+public:
+    explicit TQXSideFileWindow(const std::string& Name) : FFile(Name), FSize(FFile.Size()) {}
+    int64_t Size() const { return FSize; }
+    const std::string& FileName() const { return FFile.FileName(); }
+    // The Length bytes at Offset (inside the file), valid until the next call.
+    const uint8_t* View(int64_t Offset, int64_t Length) {
+        if (Offset < FStart || Offset + Length > FStart + int64_t(FBuffer.size())) {
+            const int64_t Want = std::min(std::max<int64_t>(Length, int64_t(1) << 20), FSize - Offset);
+            FBuffer.resize(size_t(Want));
+            FFile.ReadAt(Offset, FBuffer.data(), FBuffer.size());
+            FStart = Offset;
+        }
+        return FBuffer.data() + (Offset - FStart);
+    }
+
+private:
+    TQXInputFile FFile;
+    int64_t FSize;
+    int64_t FStart = 0;
+    std::vector<uint8_t> FBuffer;
+};
+
 } // namespace
 
 // The import's working state; one instance per call.
@@ -63,7 +90,7 @@ class TQXCsvImport {
 public:
     TQXCsvImport(TQXList& List, TQXStore& Store, const std::string& FileName, bool Append)
         : L(List), S(Store), FFileName(FileName), FAppend(Append),
-          FTable(char32_t(List.Options().Int(qxoCsvDelim)), char32_t(List.Options().Int(qxoCsvQuote)), false) {}
+          FTable(char32_t(List.Options().Int(qxoCsvDelim)), char32_t(List.Options().Int(qxoCsvQuote))) {}
     void Run();
     // Whether the import got past reading the CSV itself: from there on a failed import has
     // emptied the store; before, the store is left as it was.
@@ -73,7 +100,7 @@ private:
     const std::string& Cell(int Row, int Col) const {
         static const std::string Empty;
         if (Col < 0) return Empty;
-        const TCsvStrings::TRow& R = FTable.GetRow(Row);
+        const TCsvRows::TRow& R = FTable.GetRow(Row);
         return size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
     }
     int Unit() const { return int(L.Options().Int(qxoStrLenSize)); }
@@ -152,8 +179,9 @@ private:
     TQXStore& S;
     std::string FFileName;
     bool FAppend;
-    TCsvStrings FTable;
+    TCsvRows FTable; // the CSV's text; a row's cells are parsed when the row is read
     std::unique_ptr<TQXOutputFile> FTmp;
+    std::map<int, std::unique_ptr<TQXSideFileWindow>> FSources; // side files by slot, as the blocks need them
     std::vector<int64_t> FRunning; // per slot: where the next sequential raw block starts
     int FSideSlot = 1;             // the slot of this CSV's own side file
     bool FExplicitOffsets = false; // an O field placed a block: blocks need not follow each other
@@ -225,7 +253,7 @@ void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detec
 }
 
 void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots) {
-    const TCsvStrings::TRow& Cells = FTable.GetRow(Row);
+    const TCsvRows::TRow& Cells = FTable.GetRow(Row);
     const int End = std::min(LastTextCol + 1, int(Cells.size())); // cells beyond a row's end are empty
     if (Array) { // row by row here; the group's end puts the cells into their column-major slots
         for (int t = 0; t < C && FirstTextCol + t < End; ++t) Slots[size_t((R - 1) * C + t)] = Cells[size_t(FirstTextCol + t)];
@@ -296,27 +324,24 @@ void TQXCsvImport::OffsetPass(const TQXData& Record) {
 // Empty fields and array counts at the ends of a block become counts again.
 void TQXCsvImport::SideFilePass(const TQXData& Record) {
     TQXTextList& Items = S.Texts;
-    std::map<int, std::unique_ptr<TQXInputFile>> Sources;
-    std::vector<uint8_t> B;
     for (uint32_t k = Record.FStartIndex; k <= Record.FStopIndex; ++k) {
         TQXText& T = Items[k];
         if (T.BinFileIndex == 0 || T.Length <= 0) continue;
-        auto& Source = Sources[T.BinFileIndex];
+        auto& Source = FSources[T.BinFileIndex];
         if (!Source) {
             const std::string& Name = S.BinFiles.at(size_t(T.BinFileIndex)).Name;
             std::error_code Error;
             if (!fs::exists(fs::symlink_status(Name, Error)))
                 throw EQuorixError(QXStrings::Format(QXStrings::SSideFileMissing, {Name}));
-            Source = std::make_unique<TQXInputFile>(Name);
+            Source = std::make_unique<TQXSideFileWindow>(Name);
         }
         if (T.Offset < 0 || T.Offset + T.Length > Source->Size())
             throw EQuorixError(QXStrings::Format(QXStrings::SSideFileShort,
                                                  {Source->FileName(), std::to_string(T.Offset),
                                                   std::to_string(T.Offset + T.Length), std::to_string(Source->Size())}));
-        B.resize(size_t(T.Length));
-        Source->ReadAt(T.Offset, B.data(), B.size());
-        int64_t Begin = 0, End = int64_t(B.size());
-        SplitBlock(B.data(), Begin, End, T, k != Record.FStopIndex, k > Record.FStartIndex ? &Items[k - 1] : nullptr);
+        const uint8_t* B = Source->View(T.Offset, T.Length);
+        int64_t Begin = 0, End = T.Length;
+        SplitBlock(B, Begin, End, T, k != Record.FStopIndex, k > Record.FStartIndex ? &Items[k - 1] : nullptr);
         T.Offset += Begin;
         T.Length = int32_t(End - Begin);
     }
@@ -346,7 +371,12 @@ std::string TQXCsvImport::LoadTable() {
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
     CheckCsvEncoding(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
     FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
-    CheckCsvDelimiter(Absolute, FTable, FTable.Delimiter());
+    if (FTable.ColCount() < 4 && FTable.Count() > 0) {
+        // Too narrow for an export: the first rows tell whether another delimiter was used.
+        TCsvStrings Start(FTable.Delimiter(), FTable.QuoteChar(), false);
+        for (int r = 0; r < std::min(FTable.Count(), 20); ++r) Start.AddRow(FTable.GetRow(r));
+        CheckCsvDelimiter(Absolute, Start, FTable.Delimiter());
+    }
     std::string Dir = Absolute;
     size_t Dot = Dir.find_last_of("./");
     if (Dot != std::string::npos && Dir[Dot] == '.') Dir.resize(Dot);
@@ -406,27 +436,28 @@ void TQXCsvImport::DetectLayout() {
 // The rows of a file must be together; a file name met again after another file says where.
 void TQXCsvImport::CheckRowsTogether(const TQXCsvLayout& Layout) {
     std::set<std::string> Seen;
-    const std::string* Previous = nullptr;
+    std::string Previous;
+    bool Any = false;
     for (int r = 0; r < FTable.Count(); ++r) {
         for (int Col : {Layout.RawCol(), Layout.TailCol()}) {
             const std::string& Text = Cell(r, Col);
             FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
         }
         const std::string& Name = Cell(r, FirstTextCol - 1);
-        if (Name.empty() || (Previous && Name == *Previous)) continue;
+        if (Name.empty() || (Any && Name == Previous)) continue;
         std::string Key = Name;
         for (char& Ch : Key)
             if (Ch == '\\') Ch = '/';
         if (!Seen.insert(std::move(Key)).second)
             throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Name, std::to_string(r + 1)}));
-        Previous = &Name;
+        Previous = Name;
+        Any = true;
     }
 }
 
 void TQXCsvImport::ReadRecords() {
     FSentinel = FTable.Count();
-    FTable.AddRow(0); // the sentinel
-    if (FTable.ColCount() == LastTextCol + 1) FTable.SetColCount(LastTextCol + 2);
+    FTable.AddEmptyRow(); // the sentinel
     FRow = 0;
     FRaw = TQXCsvRawCell::Parse(Cell(0, FRawCol));
     FEscSeq = L.Options().Bool(qxoCsvEscSeq);
@@ -524,7 +555,7 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
             ++Current.LeadNull;
             continue;
         }
-        Current.Value = FEscSeq ? EscSeqToStr(Slot) : Slot;
+        Current.Value = Items.StoreText(FEscSeq ? std::string_view(EscSeqToStr(Slot)) : std::string_view(Slot));
         int16_t Bin = Current.BinFileIndex;
         const TQXText& Added = Items.Add(std::move(Current));
         if (auto Padding = Paddings.find(k); Padding != Paddings.end()) S.Padding[&Added] = std::move(Padding->second);

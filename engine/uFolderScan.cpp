@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <utility>
 
 #include <sys/stat.h>
 
 #include "base/uFileMask.h"
+#include "engine/uParallelScan.h"
 #include "engine/uQuorix.h"
 #include "engine/uScanner.h"
 #include "strings/uStrings.h"
@@ -108,6 +110,16 @@ void TQXList::ScanPathInto(TQXStore& Store, const std::string& Path) {
     ScanPathWork(Store, Path);
 }
 
+int TQXList::WorkersFor(size_t Jobs) const {
+    int64_t Workers = FScanWorkers > 0 ? FScanWorkers : int64_t(std::thread::hardware_concurrency());
+    return int(std::clamp<int64_t>(std::min<int64_t>(Workers, int64_t(Jobs)), 1, 64));
+}
+
+int TQXList::ScanWorkersFor(size_t Files) const {
+    // The run-time filter keeps a work state per file in the one filter list: one thread then.
+    return FOptions.Bool(qxoRunTimeFilter) ? 1 : WorkersFor(Files);
+}
+
 void TQXList::ScanPathWork(TQXStore& Store, const std::string& Path) {
     const char* Operation = QXStrings::SOpScan;
     FProgress.CheckCancel(Operation);
@@ -122,19 +134,24 @@ void TQXList::ScanPathWork(TQXStore& Store, const std::string& Path) {
     });
     if (Files.empty()) throw EQuorix(QXStrings::SFilesNotFound);
     FProgress.Start(Total);
-    TQXScanner Scanner(*this, Store);
-    for (const TQXFileEntry& File : Files) {
-        FProgress.CheckCancel(Operation);
-        if (File.Size > MaxFileSize) {
-            Store.Records.push_back(TQXData(File.Name, 0, 0, qxeMaxSize));
-            continue;
-        }
-        try {
-            Scanner.ScanFile(File.Name);
-        } catch (const EQuorixCancelled&) {
-            throw;
-        } catch (const std::exception&) {
-            Store.Records.push_back(TQXData(File.Name, 0, 0, qxeRead));
+    const int Workers = ScanWorkersFor(Files.size());
+    if (Workers > 1) {
+        TQXParallelScan(*this, Store, Files, MaxFileSize, Workers).Run();
+    } else {
+        TQXScanner Scanner(*this, Store);
+        for (const TQXFileEntry& File : Files) {
+            FProgress.CheckCancel(Operation);
+            if (File.Size > MaxFileSize) {
+                Store.Records.push_back(TQXData(File.Name, 0, 0, qxeMaxSize));
+                continue;
+            }
+            try {
+                Scanner.ScanFile(File.Name);
+            } catch (const EQuorixCancelled&) {
+                throw;
+            } catch (const std::exception&) {
+                Store.Records.push_back(TQXData(File.Name, 0, 0, qxeRead));
+            }
         }
     }
     FProgress.CheckCancel(Operation);

@@ -1,9 +1,9 @@
 // Writing the store back into data files.
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <sys/stat.h>
 
+#include "engine/uPackWriter.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -197,54 +197,10 @@ void TQXList::SaveToBinCheck(const fs::path& Output) const {
     }
 }
 
-// Writes file after file; a cancel request ends the run between two files.
+// Writes several files at a time (as many as the machine has cores); a cancel request ends the run
+// after the files being written.
 void TQXList::SaveToBinWrite(const fs::path& Output) {
-    const std::vector<TQXData>& Records = FStore->Records;
-    const std::vector<TQXBinFile>& BinFiles = FStore->BinFiles;
-    const TQXTextList& Texts = FStore->Texts;
     FProgress.Start(GetTextCount(true));
-    int64_t Written = 0;
-    auto CheckCancel = [&] {
-        if (FProgress.CancelRequested())
-            FProgress.Cancel(QXStrings::Format(QXStrings::SPackCancelled, {std::to_string(Written)}));
-    };
-    // Side files serve many records: keep them open for the run.
-    std::map<int, std::unique_ptr<TQXInputFile>> SideFiles;
-    for (int f = 0; f < Count(); ++f) {
-        const TQXData& Record = Records[size_t(f)];
-        if (Record.Error != qxeNone) continue;
-        CheckCancel();
-        fs::path OutName = Output / GetShortFileName(f);
-        fs::create_directories(OutName.parent_path());
-        TQXOutputFile Out(OutName.string());
-        std::unique_ptr<TQXInputFile> DataFile;
-        int64_t Steps = 0;
-        for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
-            const TQXText& Item = Texts[i];
-            const TQXInputFile* Source = nullptr;
-            if (Item.Length > 0) {
-                int Slot = Item.BinFileIndex;
-                if (Slot < 0 || size_t(Slot) >= BinFiles.size()) {
-                    if (!DataFile) {
-                        DataFile = std::make_unique<TQXInputFile>(GetSourceFileName(f, i));
-                        DataFile->Cache();
-                    }
-                    Source = DataFile.get();
-                } else {
-                    auto& Side = SideFiles[Slot];
-                    if (!Side) Side = std::make_unique<TQXInputFile>(GetSourceFileName(f, i), false); // checked at import; still no link now
-                    Source = Side.get();
-                }
-            }
-            if (i < Record.FStopIndex)
-                WriteText(Out, Source, Item);
-            else if (Item.Length > 0)
-                Out.CopyFrom(*Source, Item.Offset, Item.Length);
-            ++Steps;
-        }
-        Out.Close();
-        ++Written;
-        FProgress.Step(Steps);
-    }
-    CheckCancel();
+    ScanOptions(); // refreshed here, so that the writers only read them
+    TQXPackWriter(*this, Output, WorkersFor(size_t(Count()))).Run();
 }

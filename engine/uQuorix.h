@@ -1,6 +1,7 @@
 #pragma once
 // The engine object: options, character table, filters, and the store of files, raw chunks and
 // strings that scanning, packing, filtering and CSV exchange work on.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -167,6 +168,9 @@ public:
     // ScanPath's work on a store built aside (from NewStore); the present store is not touched.
     // On EQuorix the store holds what was scanned; on EQuorixCancelled it is to be dropped.
     void ScanPathInto(TQXStore& Store, const std::string& Path);
+    // Threads ScanPath scans files on and SaveToBin writes files on: 0 (the default) as many as the
+    // machine has cores, 1 none but the caller's. The result is the same whatever the number.
+    void SetScanWorkers(int Count) { FScanWorkers = Count; }
     // Lists the files a path with masks names (sorted); on return Path is the full folder.
     void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) const;
 
@@ -285,6 +289,10 @@ private:
     const TQXScanOptions& ScanOptions();
     TQXScanner& Scanner();
     void ScanPathWork(TQXStore& Store, const std::string& Path);
+    // Threads for Jobs independent pieces of work (files): the worker setting, at most Jobs.
+    int WorkersFor(size_t Jobs) const;
+    int ScanWorkersFor(size_t Files) const;
+    int FScanWorkers = 0;
     // Began (when given) tells whether the import got past reading the CSV, also when it failed.
     void LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append, bool* Began = nullptr);
     void SaveToBinCheck(const std::filesystem::path& Output) const;
@@ -312,7 +320,7 @@ private:
     std::string FCfgFileName;
     TScanGetTextPredicate FScanGetText = &TQXList::ScanGetTextBytes;
     TScanCheckTextPredicate FScanCheckText = &TQXList::ScanCheckText;
-    mutable int64_t FPaddingRewritten = 0;
+    mutable std::atomic<int64_t> FPaddingRewritten{0}; // counted by the pack's writers
     TQXScanOptions FScanOptions;
     uint64_t FScanOptionsVersion = ~uint64_t(0);
     TQXProgress FProgress;

@@ -42,7 +42,14 @@ void TQXScanner::Refresh() {
 }
 
 void TQXScanner::CheckCancel() {
-    FList.Progress().CheckCancel(QXStrings::SOpScan);
+    if (!FDeferred) return FList.Progress().CheckCancel(QXStrings::SOpScan);
+    if (FList.Progress().CancelRequested() || (FStop && FStop->load(std::memory_order_relaxed)))
+        throw EQuorixCancelled(QXStrings::SOpScan);
+}
+
+void TQXScanner::Step(int64_t Steps) {
+    if (FDeferred) FDeferredSteps.push_back(Steps);
+    else FList.Progress().Step(Steps);
 }
 
 int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& ScanText, int32_t& LeadNull, int32_t& TrailNull,
@@ -61,7 +68,7 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
     int64_t Start = 0;
 
     auto Flush = [&] {
-        if (Progress) FList.Progress().Step(Progress);
+        if (Progress) Step(Progress);
         Progress = 0;
     };
 
@@ -319,7 +326,7 @@ void TQXScanner::RememberPadding(const TQXText& Item, const TQXMemoryStream& Str
     const size_t Count = O.Align - r;
     for (size_t i = 0; i < Count; ++i)
         if (Pad[i]) {
-            FStore.Padding[&Item] = TQXPadding{L, std::string(Pad, Count)};
+            FStore->Padding[&Item] = TQXPadding{L, std::string(Pad, Count)};
             return;
         }
 }
@@ -331,10 +338,12 @@ void TQXScanner::ScanFile(const std::string& FileName) {
         ~TBufGuard() { Buf.clear(); }
     } Guard{FTextBuf};
 
+    FFileRead = false;
     ReadWholeFile(FileName, FFileBuf);
-    FList.Progress().Text(FileName);
+    FFileRead = true;
+    if (!FDeferred) FList.Progress().Text(FileName);
     if (FList.Options().Bool(qxoRunTimeFilter)) FList.FilterList().PrepareWork(FileName);
-    TQXTextList& Texts = FStore.Texts;
+    TQXTextList& Texts = FStore->Texts;
 
     TQXData Record(FileName, uint32_t(Texts.Count()), 0, qxeNone);
     TQXMemoryStream Stream{FFileBuf.data(), int64_t(FFileBuf.size()), 0};
@@ -365,6 +374,6 @@ void TQXScanner::ScanFile(const std::string& FileName) {
         Record.FStopIndex = uint32_t(Texts.Count());
         Texts.Add(TQXText(TQXString(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
     }
-    FStore.Records.push_back(std::move(Record));
-    FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
+    FStore->Records.push_back(std::move(Record));
+    if (!FDeferred) FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
 }

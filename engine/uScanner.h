@@ -2,9 +2,11 @@
 // One scan's working state: the buffers and option cache of the scan loop, reading the engine's
 // options, encoding, character table and filter list and writing found items into a store of
 // its own, so that the engine's present store stays untouched while it runs.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/uEncoding.h"
 #include "base/uStream.h"
@@ -14,7 +16,7 @@
 
 class TQXScanner {
 public:
-    TQXScanner(TQXList& List, TQXStore& Store) : FList(List), FStore(Store) {}
+    TQXScanner(TQXList& List, TQXStore& Store) : FList(List), FStore(&Store) {}
     TQXScanner(const TQXScanner&) = delete;
     TQXScanner& operator=(const TQXScanner&) = delete;
 
@@ -34,6 +36,24 @@ public:
     std::string_view CandidateText();
     const TQXCodePoints& TextBuf() const { return FTextBuf; }
 
+    // The store the next ScanFile appends to.
+    void SetStore(TQXStore& Store) { FStore = &Store; }
+    // A worker of a parallel scan: nothing is reported to the engine's progress (which belongs to
+    // the thread running the operation); the steps of each file are summed for the caller to report
+    // in file order, and a cancel request (or Stop) ends ScanFile with EQuorixCancelled without
+    // taking the request back.
+    void ReportLater(const std::atomic<bool>* Stop) {
+        FDeferred = true;
+        FStop = Stop;
+    }
+    // The steps since the last call, in the order a serial scan reports them (ReportLater), and
+    // whether the last ScanFile read its file.
+    void TakeSteps(std::vector<int64_t>& Steps) {
+        Steps.swap(FDeferredSteps);
+        FDeferredSteps.clear();
+    }
+    bool FileRead() const { return FFileRead; }
+
 private:
     // The option values of the scan loop, refreshed when the option model or encoding changed.
     const TQXScanOptions& ScanOptions() {
@@ -47,9 +67,10 @@ private:
     bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
     void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);
     void CheckCancel();
+    void Step(int64_t Steps);
 
     TQXList& FList;
-    TQXStore& FStore;
+    TQXStore* FStore;
     TQXScanOptions FO;
     uint64_t FVersion = ~uint64_t(0);
     const TQXEncoding* FEncoding = nullptr;
@@ -60,4 +81,8 @@ private:
     TQXFileBuffer FFileBuf;    // reused between files
     std::string FTextScratch;  // UTF-8 of the last candidate when the file is not UTF-8
     bool FTextPending = false; // FTextScratch not yet made for the last candidate
+    bool FDeferred = false;
+    const std::atomic<bool>* FStop = nullptr;
+    std::vector<int64_t> FDeferredSteps;
+    bool FFileRead = false;
 };

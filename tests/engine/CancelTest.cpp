@@ -163,19 +163,26 @@ TEST_F(Cancel, ExportLeavesNoFileAndKeepsTheTargets) {
 TEST_F(Cancel, PackStopsAfterTheFileItWritesAndSaysHowMany) {
     // One step per file written.
     ASSERT_EQ(StepsOf([&] { List->SaveToBin(Dir / "probe"); }), 3);
-    for (int64_t At : {0, 1, 2, 3}) {
-        SCOPED_TRACE(At);
-        const std::string Out = Dir / ("out" + std::to_string(At));
-        EXPECT_EQ(CancelledAt(At, [&] { List->SaveToBin(Out); }),
-                  QXStrings::Format(QXStrings::SPackCancelled, {std::to_string(At)}));
-        size_t Written = 0;
-        for (const char* Name : {"a.dat", "b.dat", "c.dat"}) {
-            const std::string File = Out + "/" + Name;
-            if (!fs::exists(File)) continue;
-            ++Written;
-            EXPECT_EQ(ReadFile(File), ReadFile(Dir / ("in/" + std::string(Name)))) << "written in full";
+    // On one thread a request at step At stops the run after At files; with several, the files
+    // other workers were writing meanwhile are finished too. Either way the message counts the
+    // files written, each in full.
+    for (int Workers : {1, 3}) {
+        List->SetScanWorkers(Workers);
+        for (int64_t At : {0, 1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(Workers) + " workers, cancelled at step " + std::to_string(At));
+            const std::string Out = Dir / ("out" + std::to_string(Workers) + "_" + std::to_string(At));
+            const std::string Message = CancelledAt(At, [&] { List->SaveToBin(Out); });
+            size_t Written = 0;
+            for (const char* Name : {"a.dat", "b.dat", "c.dat"}) {
+                const std::string File = Out + "/" + Name;
+                if (!fs::exists(File)) continue;
+                ++Written;
+                EXPECT_EQ(ReadFile(File), ReadFile(Dir / ("in/" + std::string(Name)))) << "written in full";
+            }
+            EXPECT_EQ(Message, QXStrings::Format(QXStrings::SPackCancelled, {std::to_string(Written)}));
+            if (Workers == 1 || At == 0) EXPECT_EQ(Written, size_t(At));
+            else EXPECT_GE(Written, size_t(At));
         }
-        EXPECT_EQ(Written, size_t(At));
     }
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// Reads one row of delimited text: the one parser of the CSV table and of the row store, so that
+// both split a text into the same rows and cells.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TCsvRowParser {
+public:
+    // Delimiter and quote as UTF-8 text (one code point each).
+    TCsvRowParser(std::string Delimiter, std::string Quote);
+    // Reads the row that starts at Pos (below Text's size) into Row, reusing the strings Row holds:
+    // cells split at the delimiter outside a leading quoted part, a quoted part up to its closing
+    // quote (a doubled quote gives one; line breaks inside it belong to the cell). Returns the
+    // position after the row's line break (CR, LF or CR LF), or Text's size. A delimiter that ends
+    // the text ends one more, empty cell. Never fails.
+    size_t Parse(std::string_view Text, size_t Pos, std::vector<std::string>& Row) const;
+
+private:
+    std::string FDelim, FQuote;
+    bool FStop[256] = {};
+    unsigned long long FDelimBytes = 0; // the delimiter's first byte in every byte
+};
