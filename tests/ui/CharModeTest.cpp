@@ -113,7 +113,6 @@ private slots:
         QVERIFY(F.Visible(Main.pnlPresets));
         QVERIFY(!F.Visible(Main.pnlPresets->btnPresetPathAdd));
         QVERIFY(!F.Visible(Main.pnlPresets->grpFilterPreset));
-        GrabToPng(Main, "CharMode");
 
         // A check change in the grid marks the selected preset modified.
         Main.pnlPresets->cbbPresetName->setFocus();
@@ -200,6 +199,12 @@ private slots:
         QVERIFY(Button);
         QCOMPARE(F.Scan()->CharButtons().size(), 1);
         QVERIFY(!Button->isChecked());
+        QCoreApplication::processEvents();
+        // The text panel shows the string and its button, within a third of the grid group.
+        QVERIFY(F.Visible(Button));
+        QVERIFY(F.Scan()->pnlText->height() >= F.Scan()->edtText->height() + Button->height());
+        QVERIFY(F.Scan()->pnlText->height() <= Main.frmUcd->ScanTextMaxHeight());
+        GrabToPng(Main, "CharMode");
         QTest::mouseClick(Button, Qt::LeftButton);
         QVERIFY(Chars.GetChecked(EAcute));
         const QModelIndex Row = Main.frmUcd->UcdModel->FindRow(EAcute);
