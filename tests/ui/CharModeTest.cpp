@@ -16,6 +16,7 @@
 #include "ui/fScan.h"
 #include "ui/fUcd.h"
 #include "ui/uOperationRunner.h"
+#include "ui/uTextProgressBar.h"
 #include "ui/uUcdModel.h"
 #include "ui/uUcdView.h"
 
@@ -113,6 +114,13 @@ private slots:
         QVERIFY(F.Visible(Main.pnlPresets));
         QVERIFY(!F.Visible(Main.pnlPresets->btnPresetPathAdd));
         QVERIFY(!F.Visible(Main.pnlPresets->grpFilterPreset));
+
+        // A download of the frame runs on the window's runner: the window's bar goes when it ends.
+        TQXOperationRunner& Runner = Main.frmUcd->OperationRunner();
+        QVERIFY(Runner.Run([] {}));
+        Main.pbMain->setVisible(true); // as its progress start shows it
+        Runner.Wait();
+        QVERIFY(!F.Visible(Main.pbMain));
 
         // A check change in the grid marks the selected preset modified.
         Main.pnlPresets->cbbPresetName->setFocus();
