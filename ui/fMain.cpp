@@ -82,6 +82,11 @@ TfrmMain::~TfrmMain() {
         WaitForOperation();
     }
     FUpdateCheck->Abandon();
+    // Leaving character-set mode first: the window's state is stored as in the normal view.
+    if (btnChars->isChecked()) {
+        btnChars->setChecked(false);
+        btnCharsClick();
+    }
     PresetAction([this] { pnlPresets->StoreOnExit(); });
     WriteConfig();
     disconnect(FFocusWatch);
@@ -151,7 +156,8 @@ void TfrmMain::btnPresetsClick() { pnlPresets->setVisible(btnPresets->isChecked(
 void TfrmMain::btnFilterClick() {
     bool On = btnFilter->isChecked();
     pnlFilter->setVisible(On);
-    pnlPresets->grpFilterPreset->setVisible(On);
+    // A preset may turn the filter on in character-set mode, where the main area is away.
+    pnlPresets->grpFilterPreset->setVisible(On && !pnlMain->isHidden());
     FormResize();
     if (On == FList->FilterOn()) return;
     if (!On || FList->Count() == 0) {
@@ -185,15 +191,6 @@ void TfrmMain::OptionsChanged(uint8_t Option, bool IsSave) {
 void TfrmMain::FilterChanged() {
     pnlPresets->MarkModified(pnlPresets->cbbFilterName);
     pnlFilter->setProperty("Tag", -1);
-}
-
-// The character frame is not part of this window yet: "C" stays disabled, with the hint that tells
-// what it would need.
-void TfrmMain::UpdateCharsButton() {
-    bool Ranges = !FList->Options().Bool(qxoOnlyPrintable);
-    btnChars->setEnabled(false);
-    btnChars->setToolTip(Ranges ? QXStr(QXStrings::SCharRanges)
-                                : QXStr(QXStrings::Format(QXStrings::SEnabledOption, {QXStrings::SOptionNames[qxoOnlyPrintable]})));
 }
 
 void TfrmMain::nExportOptionClick(QAction* Item) {

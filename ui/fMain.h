@@ -32,6 +32,7 @@ class TQXTextProgressBar;
 class TfrmFilter;
 class TfrmOptions;
 class TfrmResult;
+class TfrmUcd;
 class TQXTaskbarProgress;
 class TQXUpdateCheck;
 
@@ -78,6 +79,8 @@ public:
     TfrmOptions* frmOptions;
     TfrmResult* frmResult;
     TfrmFilter* frmFilter;
+    // The character sets frame while "C" is down, else nullptr.
+    TfrmUcd* frmUcd = nullptr;
 
     // Enter in the path box (and "..." and "csv" after their dialogs): opens the box's text.
     void cbbPathKeyDown(Qt::KeyboardModifiers Shift);
@@ -90,6 +93,9 @@ public:
     void btnOptionsClick();
     void btnFilterClick();
     void btnPresetsClick();
+    // Character-set mode: the character sets frame with its step-by-step scan takes the place of
+    // the path, options, result and filter panels while "C" is down.
+    void btnCharsClick();
     void btnHelpClick();
     void btnCancelClick();
     void nExportOptionClick(QAction* Item);
@@ -136,7 +142,7 @@ private:
     void RepaintResult() override;
     void RefreshExportOptions() override { RefreshExportOptions(QXNoOption); }
     void SetFilterPending(int Tag) override;
-    void RefreshCharChecks() override {}
+    void RefreshCharChecks() override;
     void pnlFilterExit() override { pnlFilterExit(false); }
     // Runs a preset bar handler for the window; shows what it throws.
     void PresetAction(const std::function<void()>& Action);
@@ -152,6 +158,9 @@ private:
     void OptionsChanged(uint8_t Option, bool IsSave);
     void FilterChanged();
     void UpdateCharsButton();
+    void CharsChecked();
+    // A download of the character sets frame ran on the window's runner: its bar goes with it.
+    void FrameOperationFinished();
     void StartUpdateCheck();
 
     // Opening a path, after the operation is decided.

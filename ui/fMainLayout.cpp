@@ -227,6 +227,7 @@ void TfrmMain::ConnectHandlers() {
     connect(btnOptions, &QToolButton::clicked, this, &TfrmMain::btnOptionsClick);
     connect(btnFilter, &QToolButton::clicked, this, &TfrmMain::btnFilterClick);
     connect(btnPresets, &QToolButton::clicked, this, &TfrmMain::btnPresetsClick);
+    connect(btnChars, &QToolButton::clicked, this, &TfrmMain::btnCharsClick);
     connect(btnHelp, &QToolButton::clicked, this, &TfrmMain::btnHelpClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmMain::btnCancelClick);
     connect(tmrNewVersion, &QTimer::timeout, this, &TfrmMain::tmrNewVersionTimer);
@@ -234,6 +235,7 @@ void TfrmMain::ConnectHandlers() {
     connect(FRunner, &TQXOperationRunner::ProgressStarted, this, &TfrmMain::DoStartProgress);
     connect(FRunner, &TQXOperationRunner::ProgressMoved, this, &TfrmMain::DoProgress);
     connect(FRunner, &TQXOperationRunner::ProgressText, this, &TfrmMain::DoProgressText);
+    connect(FRunner, &TQXOperationRunner::Finished, this, &TfrmMain::FrameOperationFinished);
     connect(FUpdateCheck, &TQXUpdateCheck::Done, this, [this](bool NewVersion) { UpdateCheckDone(true, NewVersion); });
     // Leaving the filter or the result panel re-applies a changed filter list.
     FFocusWatch = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* Old, QWidget* Now) {

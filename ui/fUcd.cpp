@@ -295,7 +295,10 @@ int TfrmUcd::ScanTextMaxHeight() const { return grpUcd->contentsRect().height() 
 
 void TfrmUcd::btnScanClick() {
     pnlScan->setVisible(btnScan->isChecked());
-    if (pnlScan->isVisible() && OnRefreshScanChars) OnRefreshScanChars();
+    if (!pnlScan->isVisible()) return;
+    // Sizes and checks may have changed while the panel was hidden.
+    if (OnScanResize) OnScanResize(ScanTextMaxHeight());
+    if (OnRefreshScanChars) OnRefreshScanChars();
 }
 
 void TfrmUcd::resizeEvent(QResizeEvent* Event) {

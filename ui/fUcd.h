@@ -31,6 +31,8 @@ public:
     static constexpr const char* ModeLabels[2] = {"Char set", "Alphabet"};
 
     explicit TfrmUcd(QWidget* AOwner = nullptr, TQXList* ADataList = nullptr);
+    // The frame with a step-by-step scan frame for the same list in pnlScan, wired both ways.
+    static TfrmUcd* CreateWithScan(QWidget* AOwner, TQXList* ADataList);
     // Stores the frame's state and releases a font file it registered.
     ~TfrmUcd() override;
 

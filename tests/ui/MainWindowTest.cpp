@@ -74,8 +74,7 @@ private slots:
         QCOMPARE(Main.grpOptions->title(), QString("Options"));
         QCOMPARE(Main.grpResult->title(), QString("Result"));
         QCOMPARE(Main.grpFilter->title(), QString("Filter"));
-        // Until the character frame is part of the window, "C" stays off.
-        QVERIFY(!Main.btnChars->isEnabled());
+        QVERIFY(Main.btnChars->isEnabled());
         QVERIFY(!Main.btnExport->isEnabled());
         QVERIFY(!Main.btnPack->isEnabled());
         QVERIFY(Main.chkCheckUpdate->isChecked());
