@@ -37,25 +37,6 @@ std::string CharText(char32_t C) {
     return Text;
 }
 
-bool At(std::string_view Text, size_t i, std::string_view What) { return Text.compare(i, What.size(), What) == 0; }
-
-// Reads a quoted part whose opening quote ends before i: up to the closing quote, a doubled quote
-// giving one, the rest of Text when the closing quote is missing. Returns the position after it.
-size_t ReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::string& Out) {
-    for (;;) {
-        size_t Close = Text.find(Quote, i);
-        if (Close == std::string_view::npos) {
-            Out.append(Text.substr(i));
-            return Text.size();
-        }
-        Out.append(Text.substr(i, Close - i));
-        i = Close + Quote.size();
-        if (!At(Text, i, Quote)) return i;
-        Out.append(Quote);
-        i += Quote.size();
-    }
-}
-
 std::shared_ptr<const TQXEncoding> EncodingOf(uint32_t CodePage) {
     try {
         return TQXEncoding::ForCodePage(CodePage);
@@ -503,16 +484,16 @@ void TCsvStrings::ParseLine(std::string_view Line, std::vector<std::string>& Cel
     auto AddPart = [&](std::string_view Part, bool HasQuote) {
         std::string& Cell = Cells.emplace_back();
         if (!HasQuote) Cell = Part;
-        else if (At(Part, 0, Quote)) ReadQuoted(Part, Quote.size(), Quote, Cell);
+        else if (CsvAt(Part, 0, Quote)) CsvReadQuoted(Part, Quote.size(), Quote, Cell);
     };
     size_t Start = 0;
     bool InQuote = false, HasQuote = false;
     for (size_t i = 0; i < Line.size();) {
-        if (At(Line, i, Quote)) {
+        if (CsvAt(Line, i, Quote)) {
             InQuote = !InQuote;
             HasQuote = true;
             i += Quote.size();
-        } else if (!InQuote && At(Line, i, Delim)) {
+        } else if (!InQuote && CsvAt(Line, i, Delim)) {
             AddPart(Line.substr(Start, i - Start), HasQuote);
             i += Delim.size();
             Start = i;

@@ -4,13 +4,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
+bool CsvAt(std::string_view Text, size_t i, std::string_view What) { return Text.compare(i, What.size(), What) == 0; }
 
-bool At(std::string_view Text, size_t i, std::string_view What) { return Text.compare(i, What.size(), What) == 0; }
-
-// Reads a quoted part whose opening quote ends before i: up to the closing quote, a doubled quote
-// giving one, the rest of Text when the closing quote is missing. Returns the position after it.
-size_t ReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::string& Out) {
+size_t CsvReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::string& Out) {
     for (;;) {
         size_t Close = Text.find(Quote, i);
         if (Close == std::string_view::npos) {
@@ -19,13 +15,11 @@ size_t ReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::
         }
         Out.append(Text.substr(i, Close - i));
         i = Close + Quote.size();
-        if (!At(Text, i, Quote)) return i;
+        if (!CsvAt(Text, i, Quote)) return i;
         Out.append(Quote);
         i += Quote.size();
     }
 }
-
-} // namespace
 
 TCsvRowParser::TCsvRowParser(std::string Delimiter, std::string Quote)
     : FDelim(std::move(Delimiter)), FQuote(std::move(Quote)) {
@@ -50,8 +44,8 @@ size_t TCsvRowParser::Parse(std::string_view Text, size_t i, std::vector<std::st
     const char Delim = FDelim[0], Quote = FQuote[0];
     for (;;) {
         std::string& Cell = NextCell();
-        const bool IsQuoted = Bytes ? Text[i] == Quote : At(Text, i, FQuote);
-        if (IsQuoted) i = ReadQuoted(Text, i + FQuote.size(), FQuote, Cell);
+        const bool IsQuoted = Bytes ? Text[i] == Quote : CsvAt(Text, i, FQuote);
+        if (IsQuoted) i = CsvReadQuoted(Text, i + FQuote.size(), FQuote, Cell);
         size_t j = i;
         for (;;) {
             // Eight bytes at a time up to the first that may end the cell.
@@ -60,7 +54,7 @@ size_t TCsvRowParser::Parse(std::string_view Text, size_t i, std::vector<std::st
                 if (CsvHasByte(W, 0x0D0D0D0D0D0D0D0Dull) || CsvHasByte(W, 0x0A0A0A0A0A0A0A0Aull) || CsvHasByte(W, FDelimBytes)) break;
             }
             while (j < n && !FStop[static_cast<unsigned char>(Text[j])]) ++j;
-            if (j < n && Text[j] != '\r' && Text[j] != '\n' && !(Bytes ? Text[j] == Delim : At(Text, j, FDelim))) {
+            if (j < n && Text[j] != '\r' && Text[j] != '\n' && !(Bytes ? Text[j] == Delim : CsvAt(Text, j, FDelim))) {
                 ++j;
                 continue;
             }
@@ -68,7 +62,7 @@ size_t TCsvRowParser::Parse(std::string_view Text, size_t i, std::vector<std::st
         }
         Cell.append(Text.substr(i, j - i));
         i = j;
-        if (i < n && (Bytes ? Text[i] == Delim : At(Text, i, FDelim))) {
+        if (i < n && (Bytes ? Text[i] == Delim : CsvAt(Text, i, FDelim))) {
             i += FDelim.size();
             if (i < n) continue;
             NextCell(); // a closing delimiter ends an empty cell, so "a," keeps two

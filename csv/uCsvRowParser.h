@@ -6,6 +6,12 @@
 #include <string_view>
 #include <vector>
 
+// Whether Text holds What at i.
+bool CsvAt(std::string_view Text, size_t i, std::string_view What);
+// Reads a quoted part whose opening quote ends before i: up to the closing quote, a doubled quote
+// giving one, the rest of Text when the closing quote is missing. Returns the position after it.
+size_t CsvReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::string& Out);
+
 class TCsvRowParser {
 public:
     // Delimiter and quote as UTF-8 text (one code point each).
