@@ -16,33 +16,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/uPaintCounter.h"
 #include "engine/uQuorix.h"
 #include "ui/fUcd.h"
 #include "ui/uUcdModel.h"
 #include "ui/uUcdView.h"
 
 namespace {
-
-// Counts the paint events a widget receives.
-class TPaintCounter : public QObject {
-public:
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) ++Count;
-        return false;
-    }
-};
-
-// Processes events until Counter has seen a paint more than Before; false after 10 s.
-bool WaitForPaint(const TPaintCounter& Counter, int Before) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Counter.Count <= Before) {
-        if (Timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
 
 double Millis(const std::chrono::steady_clock::time_point& Start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count();

@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/uPaintCounter.h"
 #include "engine/uQuorix.h"
 #include "ui/fResult.h"
 #include "ui/uResultModel.h"
@@ -24,27 +25,6 @@ int64_t ResidentBytes() {
     int64_t Size = 0, Resident = 0;
     Statm >> Size >> Resident;
     return Resident * sysconf(_SC_PAGESIZE);
-}
-
-// Counts the paint events a widget receives.
-class TPaintCounter : public QObject {
-public:
-    int Count = 0;
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) ++Count;
-        return false;
-    }
-};
-
-// Processes events until Counter has seen a paint more than Before; false after 10 s.
-bool WaitForPaint(const TPaintCounter& Counter, int Before) {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (Counter.Count <= Before) {
-        if (Timer.elapsed() > 10000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
 }
 
 // The last string row: the last child of the last file with children, or the last file row.
