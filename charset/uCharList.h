@@ -53,6 +53,10 @@ public:
     // Sets the checked bit, keeping the category; throws std::out_of_range when Index >= Count.
     void SetChecked(UCS4Char Index, bool Value);
 
+    // The entries themselves (bit 0 checked, bits 1 to 7 category), Count of them, for loops that
+    // look up many code points; valid until the table is resized.
+    const uint8_t* ItemData() const noexcept { return FItems.data(); }
+
     // Whether the code point's category is a letter; false beyond Count.
     bool IsLetter(UCS4Char Index) const noexcept {
         return Index < FItems.size() && FCategories.Letters()[FItems[Index] >> 1];

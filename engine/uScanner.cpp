@@ -5,6 +5,7 @@
 #include "engine/uScanner.h"
 
 #include "engine/uQuorix.h"
+#include "engine/uUtf8TextCheck.h"
 #include "strings/uStrings.h"
 
 namespace {
@@ -39,6 +40,7 @@ void TQXScanner::Refresh() {
     FMinCharSize = FEncoding->MinCharSize();
     FPrefixCheck = FMinCharSize == 2 || FEncoding->MaxCharSize() == 1; // UTF-16 or a single-byte page
     FTestCheck = FList.ScanCheckTextPredicate() == &TQXList::ScanCheckTestText;
+    FOnePass = FEncoding->CodePage() == 65001 && !FTestCheck && !FO.InChars;
 }
 
 void TQXScanner::CheckCancel() {
@@ -74,6 +76,20 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
 
     while (Pos < Size) {
         const TQXScanOptions& O = ScanOptions(); // afresh at every candidate, cheap when unchanged
+        if (O.S == 4 && !O.BigEndian && !O.InChars) {
+            // Most candidates fail the size test: pass over them with nothing else to do, up to
+            // the next one that passes it, the last field of the file or a full progress batch.
+            const int64_t Budget = (int64_t(1) << 20) - O.Step;
+            while (Pos + 4 < Size && Progress < Budget) {
+                uint32_t Field;
+                std::memcpy(&Field, Data + Pos, 4);
+                if (Field >= O.MinSize && Field <= O.MaxSize && Field <= uint64_t(Size - Pos - 4)) break;
+                if (Field != 0) LastNonZero = Pos;
+                Progress += O.Step;
+                Pos += O.Step;
+            }
+            if (Pos >= Size) break;
+        }
         Start = Pos;
         L = ReadField(Data, Size, Pos, O.S, O.BigEndian);
         Pos += O.S;
@@ -98,19 +114,23 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
             continue;
         }
         Stream->Position = Pos;
-        if (!(O.InChars ? ScanGetTextChars(*Stream, L, ScanText, Align) : ScanGetTextBytes(*Stream, L, ScanText, Align))) {
-            LastNonZero = Start;
-            Pos = Start + O.Step;
-            continue;
-        }
-        bool Skip = false;
-        bool Ok = FTestCheck ? ScanCheckTestText(ScanText, Skip) : ScanCheckText(ScanText, Skip);
-        // A text must pack back to the bytes it came from. Where the decoder alone does not promise
-        // that, re-encoding is left to the few candidates the check would take.
-        if ((Ok || Skip) && FEncoding->ReEncodeCheckNeeded() && !ReEncodesCandidate(Data + Pos, L, O.InChars)) {
-            LastNonZero = Start;
-            Pos = Start + O.Step;
-            continue;
+        bool Skip = false, Ok;
+        if (FOnePass) {
+            Ok = ReadAndCheckUtf8(O, *Stream, L, ScanText, Align, Skip);
+        } else {
+            if (!(O.InChars ? ScanGetTextChars(*Stream, L, ScanText, Align) : ScanGetTextBytes(*Stream, L, ScanText, Align))) {
+                LastNonZero = Start;
+                Pos = Start + O.Step;
+                continue;
+            }
+            Ok = FTestCheck ? ScanCheckTestText(ScanText, Skip) : ScanCheckText(ScanText, Skip);
+            // A text must pack back to the bytes it came from. Where the decoder alone does not
+            // promise that, re-encoding is left to the few candidates the check would take.
+            if ((Ok || Skip) && FEncoding->ReEncodeCheckNeeded() && !ReEncodesCandidate(Data + Pos, L, O.InChars)) {
+                LastNonZero = Start;
+                Pos = Start + O.Step;
+                continue;
+            }
         }
         if (Ok) {
             Progress += int64_t(L) + Align;
@@ -162,6 +182,37 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
     ScanText = {};
     Stream->Position = Size;
     return Size;
+}
+
+// ScanGetTextBytes and ScanCheckText in one pass, for a UTF-8 file: fails (without Skip) where
+// either would; the code points of the text are decoded only where someone may look at them.
+bool TQXScanner::ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stream, uint64_t L, std::string_view& Text,
+                                  uint32_t& Align, bool& Skip) {
+    Skip = false;
+    Align = 0;
+    if (O.Align > 1) {
+        uint32_t r = (O.Align & (O.Align - 1)) == 0 ? uint32_t(L) & (O.Align - 1) : uint32_t(L % O.Align);
+        if (r) Align = O.Align - r;
+    }
+    const int64_t Pos = Stream.Position;
+    if (L + Align > uint64_t(std::max<int64_t>(Stream.Size - Pos, 0))) return false;
+    const uint8_t* Bytes = Stream.Data + Pos;
+    if (O.AlignIsNull)
+        for (uint32_t i = 0; i < Align; ++i)
+            if (Bytes[L + i]) return false;
+    if (!TQXUtf8TextCheck(O, FList.CharList()).Accepts(Bytes, size_t(L))) return false;
+    FTextPending = false;
+    Text = {reinterpret_cast<const char*>(Bytes), size_t(L)};
+    Stream.Position = Pos + int64_t(L) + Align;
+    if (O.RunTimeFilter && FList.FilterOn() && FList.FilterList().WorkMatches(Text)) {
+        Skip = true;
+        return false;
+    }
+    if (!FInFile) {
+        FEncoding->DecodeExact(Bytes, size_t(L), FTextBuf);
+        FTextBuf.push_back(0);
+    }
+    return true;
 }
 
 bool TQXScanner::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
@@ -315,7 +366,7 @@ bool TQXScanner::ScanCheckTestText(std::string_view Text, bool& Skip) {
     return !Skip;
 }
 
-void TQXScanner::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt) {
+void TQXScanner::RememberPadding(TQXScannedFile& Into, const TQXMemoryStream& Stream, int64_t FieldAt) {
     const TQXScanOptions& O = ScanOptions();
     if (O.AlignIsNull || O.InChars || O.Align < 2) return; // no padding, or zeros only
     const uint64_t L = ReadField(Stream.Data, Stream.Size, FieldAt, O.S, O.BigEndian);
@@ -326,54 +377,52 @@ void TQXScanner::RememberPadding(const TQXText& Item, const TQXMemoryStream& Str
     const size_t Count = O.Align - r;
     for (size_t i = 0; i < Count; ++i)
         if (Pad[i]) {
-            FStore->Padding[&Item] = TQXPadding{L, std::string(Pad, Count)};
+            Into.KeepPadding(TQXPadding{L, std::string(Pad, Count)});
             return;
         }
 }
 
 void TQXScanner::ScanFile(const std::string& FileName) {
-    CheckCancel();
-    struct TBufGuard {
-        TQXCodePoints& Buf;
-        ~TBufGuard() { Buf.clear(); }
-    } Guard{FTextBuf};
+    ScanFile(FileName, FScanned);
+    FScanned.AddTo(*FStore);
+    if (!FDeferred) FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
+}
 
+void TQXScanner::ScanFile(const std::string& FileName, TQXScannedFile& Into) {
+    CheckCancel();
+    struct TFileGuard {
+        TQXScanner& Scanner;
+        ~TFileGuard() {
+            Scanner.FTextBuf.clear();
+            Scanner.FInFile = false;
+        }
+    } Guard{*this};
+    FInFile = true;
+
+    Into.Clear(FileName);
     FFileRead = false;
-    ReadWholeFile(FileName, FFileBuf);
+    ReadWholeFile(FileName, Into.Bytes());
     FFileRead = true;
     if (!FDeferred) FList.Progress().Text(FileName);
     if (FList.Options().Bool(qxoRunTimeFilter)) FList.FilterList().PrepareWork(FileName);
-    TQXTextList& Texts = FStore->Texts;
 
-    TQXData Record(FileName, uint32_t(Texts.Count()), 0, qxeNone);
-    TQXMemoryStream Stream{FFileBuf.data(), int64_t(FFileBuf.size()), 0};
+    TQXMemoryStream Stream{Into.Bytes().data(), int64_t(Into.Bytes().size()), 0};
     int64_t ChunkStart = 0;
-    bool HasItem = false;
     std::string_view Text;
     int32_t LeadNull, TrailNull, MultiCount;
     while (Stream.Position < Stream.Size) {
         int64_t P = ScanNextText(&Stream, Text, LeadNull, TrailNull, MultiCount);
         CheckCancel();
         const int S = ScanOptions().S;
-        if (TrailNull > 0 && HasItem) {
-            Texts[Texts.Count() - 1].TrailNull = TrailNull;
+        if (TrailNull > 0 && Into.Count() > 0) {
+            Into.SetLastTrailNull(TrailNull);
             ChunkStart += int64_t(TrailNull) * S;
         }
         if (P >= Stream.Size) continue;
         int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
-        const TQXText& Item =
-            Texts.Add(TQXText(Texts.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
-        RememberPadding(Item, Stream, P);
-        HasItem = true;
+        Into.Add(Text, ChunkStart, int32_t(Length), LeadNull, MultiCount);
+        RememberPadding(Into, Stream, P);
         ChunkStart = Stream.Position;
     }
-    if (!HasItem) {
-        Record.FStartIndex = Record.FStopIndex = 0;
-        Record.Error = qxeEmpty;
-    } else {
-        Record.FStopIndex = uint32_t(Texts.Count());
-        Texts.Add(TQXText(TQXString(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
-    }
-    FStore->Records.push_back(std::move(Record));
-    if (!FDeferred) FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
+    Into.Finish(ChunkStart, Stream.Size);
 }

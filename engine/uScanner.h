@@ -12,6 +12,7 @@
 #include "base/uStream.h"
 #include "engine/uQuorix.h"
 #include "engine/uScanOptions.h"
+#include "engine/uScannedFile.h"
 #include "engine/uStore.h"
 
 class TQXScanner {
@@ -27,6 +28,8 @@ public:
     // Appends one file's record and items to the store; errors opening or reading it propagate,
     // a cancel request throws EQuorixCancelled.
     void ScanFile(const std::string& FileName);
+    // Scans one file into Into, leaving the store alone; fails as ScanFile does.
+    void ScanFile(const std::string& FileName, TQXScannedFile& Into);
 
     bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
     bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
@@ -64,8 +67,10 @@ private:
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
     bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
+    bool ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stream, uint64_t L, std::string_view& Text,
+                          uint32_t& Align, bool& Skip);
     bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
-    void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);
+    void RememberPadding(TQXScannedFile& Into, const TQXMemoryStream& Stream, int64_t FieldAt);
     void CheckCancel();
     void Step(int64_t Steps);
 
@@ -77,8 +82,10 @@ private:
     int FMinCharSize = 1;
     bool FPrefixCheck = false; // the encoding decodes anything: judge long candidates by a prefix
     bool FTestCheck = false;   // the test check judges candidates instead of the character check
+    bool FOnePass = false;     // UTF-8 bytes with the character check: read and judged in one pass
+    bool FInFile = false;      // inside ScanFile, where no one looks at the code points of a text
     TQXCodePoints FTextBuf;
-    TQXFileBuffer FFileBuf;    // reused between files
+    TQXScannedFile FScanned;   // the file ScanFile adds to the store; its buffers are reused
     std::string FTextScratch;  // UTF-8 of the last candidate when the file is not UTF-8
     bool FTextPending = false; // FTextScratch not yet made for the last candidate
     bool FDeferred = false;
