@@ -9,13 +9,13 @@ void TQXScannedFile::Clear(const std::string& FileName) {
 
 void TQXScannedFile::Add(std::string_view Text, int64_t Offset, int32_t Length, int32_t LeadNull, int32_t MultiCount) {
     const auto At = reinterpret_cast<const uint8_t*>(Text.data());
-    TItem Item{Offset, 0, uint32_t(Text.size()), Length, LeadNull, MultiCount, 0, false};
+    TItem Item{0, uint32_t(Offset), uint32_t(Text.size()), 0, Length, LeadNull, MultiCount, 0};
     if (!Text.empty()) {
         if (At >= FBytes.data() && At + Text.size() <= FBytes.data() + FBytes.size()) {
             Item.TextAt = uint64_t(At - FBytes.data());
         } else {
             Item.TextAt = FConverted.size();
-            Item.Converted = true;
+            Item.Converted = 1;
             FConverted.append(Text);
         }
     }
@@ -27,7 +27,7 @@ void TQXScannedFile::Finish(int64_t ChunkStart, int64_t Size) {
         FRecord.Error = qxeEmpty;
         return;
     }
-    FItems.push_back(TItem{ChunkStart, 0, 0, int32_t(Size - ChunkStart), 0, 0, 0, false});
+    FItems.push_back(TItem{0, uint32_t(ChunkStart), 0, 0, int32_t(Size - ChunkStart), 0, 0, 0});
 }
 
 void TQXScannedFile::SetError(TQXScanError Error) {
@@ -49,7 +49,7 @@ void TQXScannedFile::AddTo(TQXStore& Store) {
         size_t NextPadding = 0;
         for (size_t i = 0; i < FItems.size(); ++i) {
             const TItem& Item = FItems[i];
-            TQXText& Added = Texts.Add(TQXText(Texts.StoreText(TextOf(Item)), Item.Offset, Item.Length, Item.LeadNull,
+            TQXText& Added = Texts.Add(TQXText(Texts.StoreText(TextOf(Item)), int64_t(Item.Offset), Item.Length, Item.LeadNull,
                                                Item.MultiCount, Item.TrailNull, -1));
             if (NextPadding < FPadding.size() && FPadding[NextPadding].first == i)
                 Store.Padding.emplace(&Added, std::move(FPadding[NextPadding++].second));

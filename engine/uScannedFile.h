@@ -34,12 +34,13 @@ public:
     const TQXData& Record() const { return FRecord; }
 
 private:
+    // Files are smaller than 2 GiB (the size limit's largest value): offsets and sizes fit 32 bits.
     struct TItem {
-        int64_t Offset;
         uint64_t TextAt; // in FBytes, or in FConverted when Converted
-        uint32_t TextSize;
+        uint32_t Offset;
+        uint32_t TextSize : 31;
+        uint32_t Converted : 1;
         int32_t Length, LeadNull, MultiCount, TrailNull;
-        bool Converted;
     };
     std::string_view TextOf(const TItem& Item) const;
 

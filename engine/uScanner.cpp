@@ -4,8 +4,8 @@
 
 #include "engine/uScanner.h"
 
+#include "base/uUtfCodecs.h"
 #include "engine/uQuorix.h"
-#include "engine/uUtf8TextCheck.h"
 #include "strings/uStrings.h"
 
 namespace {
@@ -41,6 +41,11 @@ void TQXScanner::Refresh() {
     FPrefixCheck = FMinCharSize == 2 || FEncoding->MaxCharSize() == 1; // UTF-16 or a single-byte page
     FTestCheck = FList.ScanCheckTextPredicate() == &TQXList::ScanCheckTestText;
     FOnePass = FEncoding->CodePage() == 65001 && !FTestCheck && !FO.InChars;
+    FCharRevision = FList.CharList().Revision();
+    for (uint32_t C = 0; C < 0x80; ++C)
+        FAsciiFlags[C] = uint8_t(TQXUtf8TextCheck::kAscii | (CharAllowed(FO, C) ? TQXUtf8TextCheck::kAllowed : 0) |
+                                 (FList.CharList().IsLetter(C) ? TQXUtf8TextCheck::kLetter : 0));
+    std::fill(FAsciiFlags.begin() + 0x80, FAsciiFlags.end(), uint8_t(0));
 }
 
 void TQXScanner::CheckCancel() {
@@ -200,7 +205,7 @@ bool TQXScanner::ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stre
     if (O.AlignIsNull)
         for (uint32_t i = 0; i < Align; ++i)
             if (Bytes[L + i]) return false;
-    if (!TQXUtf8TextCheck(O, FList.CharList()).Accepts(Bytes, size_t(L))) return false;
+    if (!TQXUtf8TextCheck(O, FList.CharList(), FAsciiFlags).Accepts(Bytes, size_t(L))) return false;
     FTextPending = false;
     Text = {reinterpret_cast<const char*>(Bytes), size_t(L)};
     Stream.Position = Pos + int64_t(L) + Align;
@@ -209,10 +214,24 @@ bool TQXScanner::ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stre
         return false;
     }
     if (!FInFile) {
-        FEncoding->DecodeExact(Bytes, size_t(L), FTextBuf);
-        FTextBuf.push_back(0);
+        // Kept for TextBuf, which decodes it only when asked.
+        FPendingCodePoints.assign(Text);
+        FCodePointsPending = true;
     }
     return true;
+}
+
+const TQXCodePoints& TQXScanner::TextBuf() {
+    if (FCodePointsPending) {
+        FCodePointsPending = false;
+        // Checked UTF-8, whatever the encoding is by now.
+        const auto Bytes = reinterpret_cast<const uint8_t*>(FPendingCodePoints.data());
+        FTextBuf.resize(FPendingCodePoints.size() + 1);
+        uint32_t* End = DecodeUtf8Text(Bytes, Bytes + FPendingCodePoints.size(), FTextBuf.data());
+        FTextBuf.resize(size_t(End - FTextBuf.data()));
+        FTextBuf.push_back(0);
+    }
+    return FTextBuf;
 }
 
 bool TQXScanner::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
@@ -279,6 +298,7 @@ bool TQXScanner::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::str
     if (O.AlignIsNull)
         for (uint32_t i = 0; i < Align; ++i)
             if (Bytes[L + i]) return false;
+    FCodePointsPending = false;
     if (FPrefixCheck && RejectedByPrefix(Bytes, size_t(L))) return false;
     if (!FEncoding->DecodeExact(Bytes, size_t(L), FTextBuf)) return false;
     FTextBuf.push_back(0);
@@ -307,6 +327,7 @@ bool TQXScanner::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::str
     if (t < 0) return false;
     if (t + U < N) return false; // shorter than announced
     if (t == 0) return false;
+    FCodePointsPending = false;
     if (!FEncoding->DecodeExact(Data + Pos, size_t(t), FTextBuf)) return false;
     // The length counts UTF-16 code units, as the writer does.
     uint64_t Units = 0;
@@ -323,9 +344,10 @@ bool TQXScanner::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::str
 bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
     const TQXScanOptions& O = ScanOptions();
     Skip = false;
-    int64_t n = int64_t(FTextBuf.size()) - 1;
+    const TQXCodePoints& Buf = TextBuf();
+    int64_t n = int64_t(Buf.size()) - 1;
     if (O.SimpleCheck && n > O.SubStrLen) n = O.SubStrLen;
-    const uint32_t* Cp = FTextBuf.data();
+    const uint32_t* Cp = Buf.data();
     bool Result = true;
     int64_t Step = 1, Threshold = O.SubStrLen;
     for (int64_t i = 0; Result && i < n;) {
@@ -349,6 +371,7 @@ bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
 
 bool TQXScanner::ScanCheckTestText(std::string_view Text, bool& Skip) {
     (void)Text;
+    TextBuf();
     const int64_t n = int64_t(FTextBuf.size()) - 1;
     int64_t Tolerance = n / 10;
     Skip = true;
@@ -394,6 +417,7 @@ void TQXScanner::ScanFile(const std::string& FileName, TQXScannedFile& Into) {
         TQXScanner& Scanner;
         ~TFileGuard() {
             Scanner.FTextBuf.clear();
+            Scanner.FCodePointsPending = false;
             Scanner.FInFile = false;
         }
     } Guard{*this};

@@ -14,6 +14,7 @@
 #include "engine/uScanOptions.h"
 #include "engine/uScannedFile.h"
 #include "engine/uStore.h"
+#include "engine/uUtf8TextCheck.h"
 
 class TQXScanner {
 public:
@@ -37,7 +38,8 @@ public:
     bool ScanCheckTestText(std::string_view Text, bool& Skip);
     // The UTF-8 text of the last candidate a reader decoded from a file that is not UTF-8.
     std::string_view CandidateText();
-    const TQXCodePoints& TextBuf() const { return FTextBuf; }
+    // The code points of the last candidate a reader decoded, or of the last text accepted, with a trailing 0.
+    const TQXCodePoints& TextBuf();
 
     // The store the next ScanFile appends to.
     void SetStore(TQXStore& Store) { FStore = &Store; }
@@ -60,7 +62,9 @@ public:
 private:
     // The option values of the scan loop, refreshed when the option model or encoding changed.
     const TQXScanOptions& ScanOptions() {
-        if (FVersion != FList.Options().Version() || FEncoding != FList.FEncoding.get()) Refresh();
+        if (FVersion != FList.Options().Version() || FEncoding != FList.FEncoding.get() ||
+            FCharRevision != FList.CharList().Revision())
+            Refresh();
         return FO;
     }
     void Refresh();
@@ -78,6 +82,8 @@ private:
     TQXStore* FStore;
     TQXScanOptions FO;
     uint64_t FVersion = ~uint64_t(0);
+    uint64_t FCharRevision = ~uint64_t(0);
+    TQXAsciiFlags FAsciiFlags{}; // what the check says of each ASCII character
     const TQXEncoding* FEncoding = nullptr;
     int FMinCharSize = 1;
     bool FPrefixCheck = false; // the encoding decodes anything: judge long candidates by a prefix
@@ -85,6 +91,8 @@ private:
     bool FOnePass = false;     // UTF-8 bytes with the character check: read and judged in one pass
     bool FInFile = false;      // inside ScanFile, where no one looks at the code points of a text
     TQXCodePoints FTextBuf;
+    std::string FPendingCodePoints; // the UTF-8 text TextBuf is still to decode
+    bool FCodePointsPending = false;
     TQXScannedFile FScanned;   // the file ScanFile adds to the store; its buffers are reused
     std::string FTextScratch;  // UTF-8 of the last candidate when the file is not UTF-8
     bool FTextPending = false; // FTextScratch not yet made for the last candidate

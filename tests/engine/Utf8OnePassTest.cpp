@@ -2,6 +2,7 @@
 // the byte reader and the character check give one after the other, on any bytes and settings.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,14 +118,40 @@ TEST(Utf8OnePass, SameVerdictAsReaderThenCheck) {
     EXPECT_GT(Rejected, 20);
 }
 
-// The step-by-step scan looks at the code points of a found text, and allows characters between
-// two searches: both must reach the one-pass scan.
+// The step-by-step scan looks at the code points of a found text, and changes the character table
+// between two searches: the scan must see every kind of change at once.
 TEST(Utf8OnePass, CodePointsOfAFoundTextAndTableChangesBetweenCalls) {
     TTempDir Dir;
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::function<void(TQXList&)> Change;
+    };
+    const std::vector<TCase> Cases = {
+        {"a character beyond ASCII checked", "ma\xC3\xB1" "ana", [](TQXList& L) { L.CharList().SetChecked(0xF1, true); }},
+        {"an ASCII character checked", "ab\tcd", [](TQXList& L) { L.CharList().SetChecked('\t', true); }},
+        {"digits made letters", "12345",
+         [](TQXList& L) {
+             TQXCategoryList& Categories = L.CharList().Categories();
+             Categories.Letters().set(L.CharList().GetCategory('1'));
+         }},
+        {"the table replaced by a copy", "ab\tcd",
+         [&Dir](TQXList& L) {
+             auto Other = NewList(Dir);
+             Other->CharList().SetChecked('\t', true);
+             L.CharList() = Other->CharList();
+         }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto List = NewList(Dir);
+        const TBytes Bytes = Candidate(Case.Text);
+        EXPECT_FALSE(ScanAccepts(*List, Bytes).first);
+        Case.Change(*List);
+        EXPECT_TRUE(ScanAccepts(*List, Bytes).first);
+    }
     auto List = NewList(Dir);
-    const TBytes Bytes = Candidate("ma\xC3\xB1" "ana");
-    EXPECT_FALSE(ScanAccepts(*List, Bytes).first);
     List->CharList().SetChecked(0xF1, true);
-    EXPECT_TRUE(ScanAccepts(*List, Bytes).first);
+    ASSERT_TRUE(ScanAccepts(*List, Candidate("ma\xC3\xB1" "ana")).first);
     EXPECT_EQ(List->TextBuf(), (TQXCodePoints{'m', 'a', 0xF1, 'a', 'n', 'a', 0}));
 }
