@@ -26,6 +26,11 @@ inline uint64_t ReadField(const uint8_t* Data, int64_t Size, int64_t Pos, int S,
 }
 
 inline bool IsZeroField(const uint8_t* Data, int64_t Pos, int S) {
+    if (S == 4) {
+        uint32_t V;
+        std::memcpy(&V, Data + Pos, 4);
+        return V == 0;
+    }
     for (int i = 0; i < S; ++i)
         if (Data[Pos + i]) return false;
     return true;
@@ -79,8 +84,10 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
         Progress = 0;
     };
 
+    // Options, encoding and table change only in code this thread runs: between two calls, or in
+    // a listener of the progress. They are looked at again after each progress report.
+    const TQXScanOptions& O = ScanOptions();
     while (Pos < Size) {
-        const TQXScanOptions& O = ScanOptions(); // afresh at every candidate, cheap when unchanged
         if (O.S == 4 && !O.BigEndian && !O.InChars) {
             // Most candidates fail the size test: pass over them with nothing else to do, up to
             // the next one that passes it, the last field of the file or a full progress batch.
@@ -102,6 +109,7 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
         if (Progress >= (1 << 20)) {
             Flush();
             CheckCancel();
+            ScanOptions();
         }
 
         bool Invalid;
@@ -154,15 +162,16 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
     // Counts are taken from the bytes themselves, so that packing an unchanged store rewrites the
     // very bytes it read: only whole zero fields count, and an array count only where a candidate
     // field holding it sits right before the empty fields.
-    const int S = ScanOptions().S;
+    const int S = O.S;
     const int64_t End = Accepted ? Start : Size;
     int64_t LeadFrom = End;
     if (Accepted) {
-        while (LeadFrom - S >= Begin && IsZeroField(Data, LeadFrom - S, S)) LeadFrom -= S;
-        LeadNull = int32_t((End - LeadFrom) / S);
+        int32_t Lead = 0;
+        for (; LeadFrom - S >= Begin && IsZeroField(Data, LeadFrom - S, S); ++Lead) LeadFrom -= S;
+        LeadNull = Lead;
         int64_t CountAt = LeadFrom - S;
         if (CountAt >= Begin && CountAt == LastNonZero) {
-            uint64_t Count = ReadField(Data, Size, CountAt, S, ScanOptions().BigEndian);
+            uint64_t Count = ReadField(Data, Size, CountAt, S, O.BigEndian);
             if (Count >= 2 && Count <= 101) {
                 MultiCount = int32_t(Count);
                 LeadFrom = CountAt;
