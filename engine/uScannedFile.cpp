@@ -8,18 +8,21 @@ void TQXScannedFile::Clear(const std::string& FileName) {
 }
 
 void TQXScannedFile::Add(std::string_view Text, int64_t Offset, int32_t Length, int32_t LeadNull, int32_t MultiCount) {
+    // Filled in place: a copy assembled on the stack costs more than the item itself.
+    TItem& Item = FItems.emplace_back();
+    Item.Offset = uint32_t(Offset);
+    Item.TextSize = uint32_t(Text.size());
+    Item.Length = Length;
+    Item.LeadNull = LeadNull;
+    Item.MultiCount = MultiCount;
+    Item.TrailNull = 0;
     const auto At = reinterpret_cast<const uint8_t*>(Text.data());
-    TItem Item{0, uint32_t(Offset), uint32_t(Text.size()), 0, Length, LeadNull, MultiCount, 0};
-    if (!Text.empty()) {
-        if (At >= FBytes.data() && At + Text.size() <= FBytes.data() + FBytes.size()) {
-            Item.TextAt = uint64_t(At - FBytes.data());
-        } else {
-            Item.TextAt = FConverted.size();
-            Item.Converted = 1;
-            FConverted.append(Text);
-        }
+    if (Text.empty() || (At >= FBytes.data() && At + Text.size() <= FBytes.data() + FBytes.size())) {
+        Item.TextAt = Text.empty() ? 0 : uint64_t(At - FBytes.data());
+    } else {
+        Item.TextAt = FConverted.size() | kConverted;
+        FConverted.append(Text);
     }
-    FItems.push_back(Item);
 }
 
 void TQXScannedFile::Finish(int64_t ChunkStart, int64_t Size) {
@@ -27,7 +30,7 @@ void TQXScannedFile::Finish(int64_t ChunkStart, int64_t Size) {
         FRecord.Error = qxeEmpty;
         return;
     }
-    FItems.push_back(TItem{0, uint32_t(ChunkStart), 0, 0, int32_t(Size - ChunkStart), 0, 0, 0});
+    Add({}, ChunkStart, int32_t(Size - ChunkStart), 0, 0);
 }
 
 void TQXScannedFile::SetError(TQXScanError Error) {
@@ -38,8 +41,8 @@ void TQXScannedFile::SetError(TQXScanError Error) {
 
 std::string_view TQXScannedFile::TextOf(const TItem& Item) const {
     if (Item.TextSize == 0) return {};
-    const char* Base = Item.Converted ? FConverted.data() : reinterpret_cast<const char*>(FBytes.data());
-    return {Base + Item.TextAt, Item.TextSize};
+    if (Item.TextAt & kConverted) return {FConverted.data() + (Item.TextAt & ~kConverted), Item.TextSize};
+    return {reinterpret_cast<const char*>(FBytes.data()) + Item.TextAt, Item.TextSize};
 }
 
 void TQXScannedFile::AddTo(TQXStore& Store) {
@@ -49,8 +52,14 @@ void TQXScannedFile::AddTo(TQXStore& Store) {
         size_t NextPadding = 0;
         for (size_t i = 0; i < FItems.size(); ++i) {
             const TItem& Item = FItems[i];
-            TQXText& Added = Texts.Add(TQXText(Texts.StoreText(TextOf(Item)), int64_t(Item.Offset), Item.Length, Item.LeadNull,
-                                               Item.MultiCount, Item.TrailNull, -1));
+            TQXText& Added = Texts.Add();
+            Added.Value = Texts.StoreText(TextOf(Item));
+            Added.Offset = Item.Offset;
+            Added.Length = Item.Length;
+            Added.LeadNull = Item.LeadNull;
+            Added.TrailNull = Item.TrailNull;
+            Added.MultiCount = Item.MultiCount;
+            Added.BinFileIndex = -1;
             if (NextPadding < FPadding.size() && FPadding[NextPadding].first == i)
                 Store.Padding.emplace(&Added, std::move(FPadding[NextPadding++].second));
         }

@@ -36,12 +36,12 @@ public:
 private:
     // Files are smaller than 2 GiB (the size limit's largest value): offsets and sizes fit 32 bits.
     struct TItem {
-        uint64_t TextAt; // in FBytes, or in FConverted when Converted
+        uint64_t TextAt; // in FBytes, or with kConverted in FConverted
         uint32_t Offset;
-        uint32_t TextSize : 31;
-        uint32_t Converted : 1;
+        uint32_t TextSize;
         int32_t Length, LeadNull, MultiCount, TrailNull;
     };
+    static constexpr uint64_t kConverted = uint64_t(1) << 63;
     std::string_view TextOf(const TItem& Item) const;
 
     TQXData FRecord;
