@@ -231,16 +231,18 @@ bool TQXScanner::ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stre
 }
 
 const TQXCodePoints& TQXScanner::TextBuf() {
-    if (FCodePointsPending) {
-        FCodePointsPending = false;
-        // Checked UTF-8, whatever the encoding is by now.
-        const auto Bytes = reinterpret_cast<const uint8_t*>(FPendingCodePoints.data());
-        FTextBuf.resize(FPendingCodePoints.size() + 1);
-        uint32_t* End = DecodeUtf8Text(Bytes, Bytes + FPendingCodePoints.size(), FTextBuf.data());
-        FTextBuf.resize(size_t(End - FTextBuf.data()));
-        FTextBuf.push_back(0);
-    }
+    if (FCodePointsPending) DecodePending();
     return FTextBuf;
+}
+
+void TQXScanner::DecodePending() {
+    FCodePointsPending = false;
+    // Checked UTF-8, whatever the encoding is by now.
+    const auto Bytes = reinterpret_cast<const uint8_t*>(FPendingCodePoints.data());
+    FTextBuf.resize(FPendingCodePoints.size() + 1);
+    uint32_t* End = DecodeUtf8Text(Bytes, Bytes + FPendingCodePoints.size(), FTextBuf.data());
+    FTextBuf.resize(size_t(End - FTextBuf.data()));
+    FTextBuf.push_back(0);
 }
 
 bool TQXScanner::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
@@ -353,10 +355,11 @@ bool TQXScanner::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::str
 bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
     const TQXScanOptions& O = ScanOptions();
     Skip = false;
-    const TQXCodePoints& Buf = TextBuf();
-    int64_t n = int64_t(Buf.size()) - 1;
+    if (FCodePointsPending) [[unlikely]]
+        DecodePending();
+    int64_t n = int64_t(FTextBuf.size()) - 1;
     if (O.SimpleCheck && n > O.SubStrLen) n = O.SubStrLen;
-    const uint32_t* Cp = Buf.data();
+    const uint32_t* Cp = FTextBuf.data();
     bool Result = true;
     int64_t Step = 1, Threshold = O.SubStrLen;
     for (int64_t i = 0; Result && i < n;) {
@@ -380,7 +383,7 @@ bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
 
 bool TQXScanner::ScanCheckTestText(std::string_view Text, bool& Skip) {
     (void)Text;
-    TextBuf();
+    if (FCodePointsPending) DecodePending();
     const int64_t n = int64_t(FTextBuf.size()) - 1;
     int64_t Tolerance = n / 10;
     Skip = true;

@@ -68,6 +68,8 @@ private:
         return FO;
     }
     void Refresh();
+    // Kept out of line: the checks that call it run per candidate.
+    [[gnu::noinline]] void DecodePending();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
     bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
