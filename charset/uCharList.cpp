@@ -1,8 +1,17 @@
 #include "charset/uCharList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+std::atomic<uint64_t> GRevisions{0};
+}
+
+uint64_t TQXCharList::TRevision::Next() noexcept { return GRevisions.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+void TQXCharList::Touch() noexcept { FRevision.Value.store(TRevision::Next(), std::memory_order_relaxed); }
 
 void TQXCharList::CheckIndex(UCS4Char Index) const {
     if (Index >= FItems.size()) throw std::out_of_range("Code point outside the character table.");

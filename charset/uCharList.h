@@ -1,5 +1,6 @@
 #pragma once
 // The per-code-point character table with its blocks, categories and alphabets.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,6 +54,10 @@ public:
     // Sets the checked bit, keeping the category; throws std::out_of_range when Index >= Count.
     void SetChecked(UCS4Char Index, bool Value);
 
+    // The entries themselves (bit 0 checked, bits 1 to 7 category), Count of them, for loops that
+    // look up many code points; valid until the table is resized.
+    const uint8_t* ItemData() const noexcept { return FItems.data(); }
+
     // Whether the code point's category is a letter; false beyond Count.
     bool IsLetter(UCS4Char Index) const noexcept {
         return Index < FItems.size() && FCategories.Letters()[FItems[Index] >> 1];
@@ -96,10 +101,16 @@ public:
     void SaveToXml(const std::string& FileName, const std::string& XmlPath) const;
 
     // The owned block list (the loaders fill it).
-    TQXBlockList& Blocks() { return FBlocks; }
+    TQXBlockList& Blocks() {
+        Touch();
+        return FBlocks;
+    }
     const TQXBlockList& Blocks() const { return FBlocks; }
     // The owned category list (the loaders fill it).
-    TQXCategoryList& Categories() { return FCategories; }
+    TQXCategoryList& Categories() {
+        Touch();
+        return FCategories;
+    }
     const TQXCategoryList& Categories() const { return FCategories; }
 
     // Colour of a code point whose category and group have none; 0 after creation.
@@ -112,6 +123,7 @@ public:
     // outermost batch ends, of these and of whatever the calls inside it changed. A caller that
     // rewrites Blocks() or Categories() in place names clcData here.
     [[nodiscard]] auto Changing(uint8_t Changes = 0) {
+        Touch();
         FPendingChanges |= Changes;
         return TQXNotifyScope(FChanging, [this] {
             if (const uint8_t Pending = std::exchange(FPendingChanges, uint8_t(0))) Changed.Emit(Pending);
@@ -120,12 +132,19 @@ public:
     // Tells Changed of Changes now, or at the end of the open batch.
     void NoteChanged(uint8_t Changes) { auto Batch = Changing(Changes); }
 
+    // A stamp that changes with every change of the table (and every non-const access to its
+    // blocks or categories), unique among all tables: a copy of what the table says, such as the
+    // scan's table of ASCII characters, is current while the stamp is the same.
+    // Read and written atomically: a window may look at the table while a worker scans.
+    uint64_t Revision() const noexcept { return FRevision.Value.load(std::memory_order_relaxed); }
+
 private:
     // Category of the entry, category 0 beyond Count.
     uint8_t CategoryOrPlaceholder(UCS4Char Index) const {
         return Index < FItems.size() ? uint8_t(FItems[Index] >> 1) : 0;
     }
     void CheckIndex(UCS4Char Index) const;
+    void Touch() noexcept;
 
     std::vector<uint8_t> FItems;
     TQXBlockList FBlocks;
@@ -133,4 +152,16 @@ private:
     int32_t FDefaultColor = 0;
     int FChanging = 0;
     uint8_t FPendingChanges = 0;
+    // A copied table gets a stamp of its own.
+    struct TRevision {
+        std::atomic<uint64_t> Value{0};
+        TRevision() = default;
+        TRevision(const TRevision&) noexcept : Value(Next()) {}
+        TRevision& operator=(const TRevision&) noexcept {
+            Value.store(Next(), std::memory_order_relaxed);
+            return *this;
+        }
+        static uint64_t Next() noexcept;
+    };
+    TRevision FRevision;
 };

@@ -11,7 +11,6 @@ TQXParallelScan::TQXParallelScan(TQXList& List, TQXStore& Store, const TQXFileLi
     // Two files per worker in flight: a worker seldom waits for a slow file ahead of it, while the
     // results waiting for their turn stay a handful of files.
     FSlots.resize(size_t(Workers) * 2);
-    for (TSlot& Slot : FSlots) Slot.Part = std::make_unique<TQXStore>();
     FThreads.reserve(size_t(Workers - 1));
     for (int w = 1; w < Workers; ++w) FThreads.emplace_back([this] { WorkerLoop(); });
 }
@@ -81,18 +80,18 @@ void TQXParallelScan::ScanInto(TQXScanner& Scanner, size_t File, TSlot& Slot) {
     Slot.Cancelled = Slot.Read = false;
     Slot.Steps.clear();
     const TQXFileEntry& Entry = FFiles[File];
-    TQXStore& Part = *Slot.Part;
     if (Entry.Size > FMaxFileSize) {
-        Part.Records.push_back(TQXData(Entry.Name, 0, 0, qxeMaxSize));
+        Slot.File.Clear(Entry.Name);
+        Slot.File.SetError(qxeMaxSize);
         return;
     }
-    Scanner.SetStore(Part);
     try {
-        Scanner.ScanFile(Entry.Name);
+        Scanner.ScanFile(Entry.Name, Slot.File);
     } catch (const EQuorixCancelled&) {
         Slot.Cancelled = true;
     } catch (...) {
-        Part.Records.push_back(TQXData(Entry.Name, 0, 0, qxeRead));
+        Slot.File.Clear(Entry.Name);
+        Slot.File.SetError(qxeRead);
     }
     Slot.Read = Scanner.FileRead();
     Scanner.TakeSteps(Slot.Steps);
@@ -101,24 +100,8 @@ void TQXParallelScan::ScanInto(TQXScanner& Scanner, size_t File, TSlot& Slot) {
 // Adds a file's record and items to the store and reports it, as the serial scan does while it
 // scans the file; then empties the slot for a later file.
 void TQXParallelScan::Merge(TSlot& Slot) {
-    TQXStore& Part = *Slot.Part;
-    TQXData Record = std::move(Part.Records.back());
-    if (Slot.Read) FList.Progress().Text(Record.FileName);
-    if (Record.Error == qxeNone) {
-        TQXTextList& To = FStore.Texts;
-        const uint32_t Start = uint32_t(To.Count());
-        for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
-            const TQXText& Item = Part.Texts[i];
-            TQXText& Added = To.Add(TQXText(To.StoreText(Item.Value.View()), Item.Offset, Item.Length, Item.LeadNull,
-                                            Item.MultiCount, Item.TrailNull, Item.BinFileIndex));
-            if (Part.Padding.empty()) continue;
-            if (auto Kept = Part.Padding.find(&Item); Kept != Part.Padding.end())
-                FStore.Padding.emplace(&Added, std::move(Kept->second));
-        }
-        Record.FStopIndex = Start + (Record.FStopIndex - Record.FStartIndex);
-        Record.FStartIndex = Start;
-    }
-    FStore.Records.push_back(std::move(Record));
+    if (Slot.Read) FList.Progress().Text(Slot.File.Record().FileName);
+    Slot.File.AddTo(FStore);
     // The steps one by one, as the serial scan reports them, and a cancel request asked at one of
     // them noticed right after it, as there.
     TQXProgress& Progress = FList.Progress();
@@ -127,13 +110,10 @@ void TQXParallelScan::Merge(TSlot& Slot) {
         Progress.CheckCancel(QXStrings::SOpScan);
     }
     Progress.Flush();
-    Part.Records.clear();
-    Part.Texts.Clear();
-    Part.Padding.clear();
 }
 
 void TQXParallelScan::WorkerLoop() {
-    TQXScanner Scanner(FList, *FSlots.front().Part);
+    TQXScanner Scanner(FList, FStore); // scans into the slots, never into the store
     Scanner.ReportLater(&FStop);
     for (;;) {
         if (ScanNext(Scanner)) continue;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/uQuorix.h"
+#include "engine/uScannedFile.h"
 
 class TQXScanner;
 
@@ -31,7 +32,7 @@ public:
 private:
     // One file's result, scanned aside until its turn comes.
     struct TSlot {
-        std::unique_ptr<TQXStore> Part;
+        TQXScannedFile File;
         enum TState { Free, Busy, Done } State = Free;
         bool Cancelled = false;
         bool Read = false; // its file was read (a serial scan names it in the progress then)

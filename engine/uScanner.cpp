@@ -4,6 +4,7 @@
 
 #include "engine/uScanner.h"
 
+#include "base/uUtfCodecs.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -25,6 +26,11 @@ inline uint64_t ReadField(const uint8_t* Data, int64_t Size, int64_t Pos, int S,
 }
 
 inline bool IsZeroField(const uint8_t* Data, int64_t Pos, int S) {
+    if (S == 4) {
+        uint32_t V;
+        std::memcpy(&V, Data + Pos, 4);
+        return V == 0;
+    }
     for (int i = 0; i < S; ++i)
         if (Data[Pos + i]) return false;
     return true;
@@ -39,6 +45,12 @@ void TQXScanner::Refresh() {
     FMinCharSize = FEncoding->MinCharSize();
     FPrefixCheck = FMinCharSize == 2 || FEncoding->MaxCharSize() == 1; // UTF-16 or a single-byte page
     FTestCheck = FList.ScanCheckTextPredicate() == &TQXList::ScanCheckTestText;
+    FOnePass = FEncoding->CodePage() == 65001 && !FTestCheck && !FO.InChars;
+    FCharRevision = FList.CharList().Revision();
+    for (uint32_t C = 0; C < 0x80; ++C)
+        FAsciiFlags[C] = uint8_t(TQXUtf8TextCheck::kAscii | (CharAllowed(FO, C) ? TQXUtf8TextCheck::kAllowed : 0) |
+                                 (FList.CharList().IsLetter(C) ? TQXUtf8TextCheck::kLetter : 0));
+    std::fill(FAsciiFlags.begin() + 0x80, FAsciiFlags.end(), uint8_t(0));
 }
 
 void TQXScanner::CheckCancel() {
@@ -72,8 +84,24 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
         Progress = 0;
     };
 
+    // Options, encoding and table change only in code this thread runs: between two calls, or in
+    // a listener of the progress. They are looked at again after each progress report.
+    const TQXScanOptions& O = ScanOptions();
     while (Pos < Size) {
-        const TQXScanOptions& O = ScanOptions(); // afresh at every candidate, cheap when unchanged
+        if (O.S == 4 && !O.BigEndian && !O.InChars) {
+            // Most candidates fail the size test: pass over them with nothing else to do, up to
+            // the next one that passes it, the last field of the file or a full progress batch.
+            const int64_t Budget = (int64_t(1) << 20) - O.Step;
+            while (Pos + 4 < Size && Progress < Budget) {
+                uint32_t Field;
+                std::memcpy(&Field, Data + Pos, 4);
+                if (Field >= O.MinSize && Field <= O.MaxSize && Field <= uint64_t(Size - Pos - 4)) break;
+                if (Field != 0) LastNonZero = Pos;
+                Progress += O.Step;
+                Pos += O.Step;
+            }
+            if (Pos >= Size) break;
+        }
         Start = Pos;
         L = ReadField(Data, Size, Pos, O.S, O.BigEndian);
         Pos += O.S;
@@ -81,6 +109,7 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
         if (Progress >= (1 << 20)) {
             Flush();
             CheckCancel();
+            ScanOptions();
         }
 
         bool Invalid;
@@ -98,19 +127,23 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
             continue;
         }
         Stream->Position = Pos;
-        if (!(O.InChars ? ScanGetTextChars(*Stream, L, ScanText, Align) : ScanGetTextBytes(*Stream, L, ScanText, Align))) {
-            LastNonZero = Start;
-            Pos = Start + O.Step;
-            continue;
-        }
-        bool Skip = false;
-        bool Ok = FTestCheck ? ScanCheckTestText(ScanText, Skip) : ScanCheckText(ScanText, Skip);
-        // A text must pack back to the bytes it came from. Where the decoder alone does not promise
-        // that, re-encoding is left to the few candidates the check would take.
-        if ((Ok || Skip) && FEncoding->ReEncodeCheckNeeded() && !ReEncodesCandidate(Data + Pos, L, O.InChars)) {
-            LastNonZero = Start;
-            Pos = Start + O.Step;
-            continue;
+        bool Skip = false, Ok;
+        if (FOnePass) {
+            Ok = ReadAndCheckUtf8(O, *Stream, L, ScanText, Align, Skip);
+        } else {
+            if (!(O.InChars ? ScanGetTextChars(*Stream, L, ScanText, Align) : ScanGetTextBytes(*Stream, L, ScanText, Align))) {
+                LastNonZero = Start;
+                Pos = Start + O.Step;
+                continue;
+            }
+            Ok = FTestCheck ? ScanCheckTestText(ScanText, Skip) : ScanCheckText(ScanText, Skip);
+            // A text must pack back to the bytes it came from. Where the decoder alone does not
+            // promise that, re-encoding is left to the few candidates the check would take.
+            if ((Ok || Skip) && FEncoding->ReEncodeCheckNeeded() && !ReEncodesCandidate(Data + Pos, L, O.InChars)) {
+                LastNonZero = Start;
+                Pos = Start + O.Step;
+                continue;
+            }
         }
         if (Ok) {
             Progress += int64_t(L) + Align;
@@ -129,15 +162,16 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
     // Counts are taken from the bytes themselves, so that packing an unchanged store rewrites the
     // very bytes it read: only whole zero fields count, and an array count only where a candidate
     // field holding it sits right before the empty fields.
-    const int S = ScanOptions().S;
+    const int S = O.S;
     const int64_t End = Accepted ? Start : Size;
     int64_t LeadFrom = End;
     if (Accepted) {
-        while (LeadFrom - S >= Begin && IsZeroField(Data, LeadFrom - S, S)) LeadFrom -= S;
-        LeadNull = int32_t((End - LeadFrom) / S);
+        int32_t Lead = 0;
+        for (; LeadFrom - S >= Begin && IsZeroField(Data, LeadFrom - S, S); ++Lead) LeadFrom -= S;
+        LeadNull = Lead;
         int64_t CountAt = LeadFrom - S;
         if (CountAt >= Begin && CountAt == LastNonZero) {
-            uint64_t Count = ReadField(Data, Size, CountAt, S, ScanOptions().BigEndian);
+            uint64_t Count = ReadField(Data, Size, CountAt, S, O.BigEndian);
             if (Count >= 2 && Count <= 101) {
                 MultiCount = int32_t(Count);
                 LeadFrom = CountAt;
@@ -162,6 +196,53 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
     ScanText = {};
     Stream->Position = Size;
     return Size;
+}
+
+// ScanGetTextBytes and ScanCheckText in one pass, for a UTF-8 file: fails (without Skip) where
+// either would; the code points of the text are decoded only where someone may look at them.
+bool TQXScanner::ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stream, uint64_t L, std::string_view& Text,
+                                  uint32_t& Align, bool& Skip) {
+    Skip = false;
+    Align = 0;
+    if (O.Align > 1) {
+        uint32_t r = (O.Align & (O.Align - 1)) == 0 ? uint32_t(L) & (O.Align - 1) : uint32_t(L % O.Align);
+        if (r) Align = O.Align - r;
+    }
+    const int64_t Pos = Stream.Position;
+    if (L + Align > uint64_t(std::max<int64_t>(Stream.Size - Pos, 0))) return false;
+    const uint8_t* Bytes = Stream.Data + Pos;
+    if (O.AlignIsNull)
+        for (uint32_t i = 0; i < Align; ++i)
+            if (Bytes[L + i]) return false;
+    if (!TQXUtf8TextCheck(O, FList.CharList(), FAsciiFlags).Accepts(Bytes, size_t(L))) return false;
+    FTextPending = false;
+    Text = {reinterpret_cast<const char*>(Bytes), size_t(L)};
+    Stream.Position = Pos + int64_t(L) + Align;
+    if (O.RunTimeFilter && FList.FilterOn() && FList.FilterList().WorkMatches(Text)) {
+        Skip = true;
+        return false;
+    }
+    if (!FInFile) {
+        // Kept for TextBuf, which decodes it only when asked.
+        FPendingCodePoints.assign(Text);
+        FCodePointsPending = true;
+    }
+    return true;
+}
+
+const TQXCodePoints& TQXScanner::TextBuf() {
+    if (FCodePointsPending) DecodePending();
+    return FTextBuf;
+}
+
+void TQXScanner::DecodePending() {
+    FCodePointsPending = false;
+    // Checked UTF-8, whatever the encoding is by now.
+    const auto Bytes = reinterpret_cast<const uint8_t*>(FPendingCodePoints.data());
+    FTextBuf.resize(FPendingCodePoints.size() + 1);
+    uint32_t* End = DecodeUtf8Text(Bytes, Bytes + FPendingCodePoints.size(), FTextBuf.data());
+    FTextBuf.resize(size_t(End - FTextBuf.data()));
+    FTextBuf.push_back(0);
 }
 
 bool TQXScanner::ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const {
@@ -228,6 +309,7 @@ bool TQXScanner::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::str
     if (O.AlignIsNull)
         for (uint32_t i = 0; i < Align; ++i)
             if (Bytes[L + i]) return false;
+    FCodePointsPending = false;
     if (FPrefixCheck && RejectedByPrefix(Bytes, size_t(L))) return false;
     if (!FEncoding->DecodeExact(Bytes, size_t(L), FTextBuf)) return false;
     FTextBuf.push_back(0);
@@ -256,6 +338,7 @@ bool TQXScanner::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::str
     if (t < 0) return false;
     if (t + U < N) return false; // shorter than announced
     if (t == 0) return false;
+    FCodePointsPending = false;
     if (!FEncoding->DecodeExact(Data + Pos, size_t(t), FTextBuf)) return false;
     // The length counts UTF-16 code units, as the writer does.
     uint64_t Units = 0;
@@ -272,6 +355,8 @@ bool TQXScanner::ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::str
 bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
     const TQXScanOptions& O = ScanOptions();
     Skip = false;
+    if (FCodePointsPending) [[unlikely]]
+        DecodePending();
     int64_t n = int64_t(FTextBuf.size()) - 1;
     if (O.SimpleCheck && n > O.SubStrLen) n = O.SubStrLen;
     const uint32_t* Cp = FTextBuf.data();
@@ -298,6 +383,7 @@ bool TQXScanner::ScanCheckText(std::string_view Text, bool& Skip) {
 
 bool TQXScanner::ScanCheckTestText(std::string_view Text, bool& Skip) {
     (void)Text;
+    if (FCodePointsPending) DecodePending();
     const int64_t n = int64_t(FTextBuf.size()) - 1;
     int64_t Tolerance = n / 10;
     Skip = true;
@@ -315,7 +401,7 @@ bool TQXScanner::ScanCheckTestText(std::string_view Text, bool& Skip) {
     return !Skip;
 }
 
-void TQXScanner::RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt) {
+void TQXScanner::RememberPadding(TQXScannedFile& Into, const TQXMemoryStream& Stream, int64_t FieldAt) {
     const TQXScanOptions& O = ScanOptions();
     if (O.AlignIsNull || O.InChars || O.Align < 2) return; // no padding, or zeros only
     const uint64_t L = ReadField(Stream.Data, Stream.Size, FieldAt, O.S, O.BigEndian);
@@ -326,54 +412,53 @@ void TQXScanner::RememberPadding(const TQXText& Item, const TQXMemoryStream& Str
     const size_t Count = O.Align - r;
     for (size_t i = 0; i < Count; ++i)
         if (Pad[i]) {
-            FStore->Padding[&Item] = TQXPadding{L, std::string(Pad, Count)};
+            Into.KeepPadding(TQXPadding{L, std::string(Pad, Count)});
             return;
         }
 }
 
 void TQXScanner::ScanFile(const std::string& FileName) {
-    CheckCancel();
-    struct TBufGuard {
-        TQXCodePoints& Buf;
-        ~TBufGuard() { Buf.clear(); }
-    } Guard{FTextBuf};
+    ScanFile(FileName, FScanned);
+    FScanned.AddTo(*FStore);
+    if (!FDeferred) FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
+}
 
+void TQXScanner::ScanFile(const std::string& FileName, TQXScannedFile& Into) {
+    CheckCancel();
+    struct TFileGuard {
+        TQXScanner& Scanner;
+        ~TFileGuard() {
+            Scanner.FTextBuf.clear();
+            Scanner.FCodePointsPending = false;
+            Scanner.FInFile = false;
+        }
+    } Guard{*this};
+    FInFile = true;
+
+    Into.Clear(FileName);
     FFileRead = false;
-    ReadWholeFile(FileName, FFileBuf);
+    ReadWholeFile(FileName, Into.Bytes());
     FFileRead = true;
     if (!FDeferred) FList.Progress().Text(FileName);
     if (FList.Options().Bool(qxoRunTimeFilter)) FList.FilterList().PrepareWork(FileName);
-    TQXTextList& Texts = FStore->Texts;
 
-    TQXData Record(FileName, uint32_t(Texts.Count()), 0, qxeNone);
-    TQXMemoryStream Stream{FFileBuf.data(), int64_t(FFileBuf.size()), 0};
+    TQXMemoryStream Stream{Into.Bytes().data(), int64_t(Into.Bytes().size()), 0};
     int64_t ChunkStart = 0;
-    bool HasItem = false;
     std::string_view Text;
     int32_t LeadNull, TrailNull, MultiCount;
     while (Stream.Position < Stream.Size) {
         int64_t P = ScanNextText(&Stream, Text, LeadNull, TrailNull, MultiCount);
         CheckCancel();
         const int S = ScanOptions().S;
-        if (TrailNull > 0 && HasItem) {
-            Texts[Texts.Count() - 1].TrailNull = TrailNull;
+        if (TrailNull > 0 && Into.Count() > 0) {
+            Into.SetLastTrailNull(TrailNull);
             ChunkStart += int64_t(TrailNull) * S;
         }
         if (P >= Stream.Size) continue;
         int64_t Length = P - ((MultiCount > 0 ? 1 : 0) + int64_t(LeadNull)) * S - ChunkStart;
-        const TQXText& Item =
-            Texts.Add(TQXText(Texts.StoreText(Text), ChunkStart, int32_t(Length), LeadNull, MultiCount, 0, -1));
-        RememberPadding(Item, Stream, P);
-        HasItem = true;
+        Into.Add(Text, ChunkStart, int32_t(Length), LeadNull, MultiCount);
+        RememberPadding(Into, Stream, P);
         ChunkStart = Stream.Position;
     }
-    if (!HasItem) {
-        Record.FStartIndex = Record.FStopIndex = 0;
-        Record.Error = qxeEmpty;
-    } else {
-        Record.FStopIndex = uint32_t(Texts.Count());
-        Texts.Add(TQXText(TQXString(), ChunkStart, int32_t(Stream.Size - ChunkStart), 0, 0, 0, -1));
-    }
-    FStore->Records.push_back(std::move(Record));
-    if (!FDeferred) FList.Progress().Flush(); // a file's steps are reported by the time it is recorded
+    Into.Finish(ChunkStart, Stream.Size);
 }

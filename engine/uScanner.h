@@ -12,7 +12,9 @@
 #include "base/uStream.h"
 #include "engine/uQuorix.h"
 #include "engine/uScanOptions.h"
+#include "engine/uScannedFile.h"
 #include "engine/uStore.h"
+#include "engine/uUtf8TextCheck.h"
 
 class TQXScanner {
 public:
@@ -27,6 +29,8 @@ public:
     // Appends one file's record and items to the store; errors opening or reading it propagate,
     // a cancel request throws EQuorixCancelled.
     void ScanFile(const std::string& FileName);
+    // Scans one file into Into, leaving the store alone; fails as ScanFile does.
+    void ScanFile(const std::string& FileName, TQXScannedFile& Into);
 
     bool ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
     bool ScanGetTextChars(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align);
@@ -34,7 +38,8 @@ public:
     bool ScanCheckTestText(std::string_view Text, bool& Skip);
     // The UTF-8 text of the last candidate a reader decoded from a file that is not UTF-8.
     std::string_view CandidateText();
-    const TQXCodePoints& TextBuf() const { return FTextBuf; }
+    // The code points of the last candidate a reader decoded, or of the last text accepted, with a trailing 0.
+    const TQXCodePoints& TextBuf();
 
     // The store the next ScanFile appends to.
     void SetStore(TQXStore& Store) { FStore = &Store; }
@@ -57,15 +62,21 @@ public:
 private:
     // The option values of the scan loop, refreshed when the option model or encoding changed.
     const TQXScanOptions& ScanOptions() {
-        if (FVersion != FList.Options().Version() || FEncoding != FList.FEncoding.get()) Refresh();
+        if (FVersion != FList.Options().Version() || FEncoding != FList.FEncoding.get() ||
+            FCharRevision != FList.CharList().Revision())
+            Refresh();
         return FO;
     }
     void Refresh();
+    // Kept out of line: the checks that call it run per candidate.
+    [[gnu::noinline]] void DecodePending();
     std::string_view TextOf(const uint8_t* Bytes, size_t Size);
     bool RejectedByPrefix(const uint8_t* Bytes, size_t Size);
     bool ReEncodesCandidate(const uint8_t* Bytes, uint64_t L, bool InChars) const;
+    bool ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stream, uint64_t L, std::string_view& Text,
+                          uint32_t& Align, bool& Skip);
     bool CharAllowed(const TQXScanOptions& O, uint32_t C) const;
-    void RememberPadding(const TQXText& Item, const TQXMemoryStream& Stream, int64_t FieldAt);
+    void RememberPadding(TQXScannedFile& Into, const TQXMemoryStream& Stream, int64_t FieldAt);
     void CheckCancel();
     void Step(int64_t Steps);
 
@@ -73,12 +84,18 @@ private:
     TQXStore* FStore;
     TQXScanOptions FO;
     uint64_t FVersion = ~uint64_t(0);
+    uint64_t FCharRevision = ~uint64_t(0);
+    TQXAsciiFlags FAsciiFlags{}; // what the check says of each ASCII character
     const TQXEncoding* FEncoding = nullptr;
     int FMinCharSize = 1;
     bool FPrefixCheck = false; // the encoding decodes anything: judge long candidates by a prefix
     bool FTestCheck = false;   // the test check judges candidates instead of the character check
+    bool FOnePass = false;     // UTF-8 bytes with the character check: read and judged in one pass
+    bool FInFile = false;      // inside ScanFile, where no one looks at the code points of a text
     TQXCodePoints FTextBuf;
-    TQXFileBuffer FFileBuf;    // reused between files
+    std::string FPendingCodePoints; // the UTF-8 text TextBuf is still to decode
+    bool FCodePointsPending = false;
+    TQXScannedFile FScanned;   // the file ScanFile adds to the store; its buffers are reused
     std::string FTextScratch;  // UTF-8 of the last candidate when the file is not UTF-8
     bool FTextPending = false; // FTextScratch not yet made for the last candidate
     bool FDeferred = false;

@@ -95,7 +95,14 @@ protected:
         List->Options().SetValue(qxoMaxFileSize, 2000);
         List->Options().SetValue(qxoStrAlignIsNull, false); // padding of other bytes is kept per item
         List->SetScanWorkers(Workers);
-        if (Append) List->ScanPath(Dir / "more/", false);
+        if (Append) {
+            try {
+                List->ScanPath(Dir / "more/", false);
+            } catch (const EQuorix&) {
+                // Random bytes before every string may leave none at a scanned position: the
+                // records are kept all the same.
+            }
+        }
         // Listed, but unreadable by the time it is scanned (works as root, unlike permissions).
         fs::remove_all(Dir / "in/gone.dat");
         WriteFile(Dir / "in/gone.dat", StringField("lost"));
