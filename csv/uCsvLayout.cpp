@@ -18,14 +18,6 @@ const std::string& CellOf(const TCsvRows& Table, int Row, int Col) {
     return Col >= 0 && size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
 }
 
-// A row number as the export writes it: decimal digits without sign or leading zero.
-bool IsRowNumber(const std::string& Text, int64_t& Value) {
-    if (Text.empty() || Text.size() > 18 || Text[0] == '0') return false;
-    for (char C : Text)
-        if (C < '0' || C > '9') return false;
-    return TryStrToInt64(Text, Value);
-}
-
 // Column 0 holds distinct row numbers. A file column repeats its names over a file's rows, and
 // names such as "0001" are no row numbers as the export writes them.
 bool HoldsRowNumbers(const TCsvRows& Table) {
@@ -33,7 +25,7 @@ bool HoldsRowNumbers(const TCsvRows& Table) {
     if (Rows == 0) return false;
     std::vector<int64_t> Numbers(static_cast<size_t>(Rows));
     for (int r = 0; r < Rows; ++r)
-        if (!IsRowNumber(CellOf(Table, r, 0), Numbers[size_t(r)])) return false;
+        if (!TQXCsvLayout::IsRowNumber(CellOf(Table, r, 0), Numbers[size_t(r)])) return false;
     std::sort(Numbers.begin(), Numbers.end());
     return std::adjacent_find(Numbers.begin(), Numbers.end()) == Numbers.end();
 }
@@ -63,19 +55,6 @@ int LastTextColumn(const TCsvRows& Table) {
     return c;
 }
 
-// The text columns from First up to the raw column; false when none remain.
-bool PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout) {
-    Layout.FirstTextCol = First;
-    Layout.LastTextCol = LastText;
-    Layout.TextCols = LastText - First + 1;
-    if (Layout.TextCols >= 1) return true;
-    if (Width - LastText - 1 <= 2) return false;
-    // Texts that look like raw cells everywhere: the raw and tail columns are the last two.
-    Layout.TextCols = Width - LastText - 3;
-    Layout.LastTextCol = First + Layout.TextCols - 1;
-    return true;
-}
-
 // The most text cells any row declares in its raw cell: an array's count or a row's cell count.
 int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
     int64_t Most = 0, Count;
@@ -90,6 +69,25 @@ int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
 }
 
 } // namespace
+
+bool TQXCsvLayout::IsRowNumber(const std::string& Text, int64_t& Value) {
+    if (Text.empty() || Text.size() > 18 || Text[0] == '0') return false;
+    for (char C : Text)
+        if (C < '0' || C > '9') return false;
+    return TryStrToInt64(Text, Value);
+}
+
+bool TQXCsvLayout::PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout) {
+    Layout.FirstTextCol = First;
+    Layout.LastTextCol = LastText;
+    Layout.TextCols = LastText - First + 1;
+    if (Layout.TextCols >= 1) return true;
+    if (Width - LastText - 1 <= 2) return false;
+    // Texts that look like raw cells everywhere: the raw and tail columns are the last two.
+    Layout.TextCols = Width - LastText - 3;
+    Layout.LastTextCol = First + Layout.TextCols - 1;
+    return true;
+}
 
 TQXCsvLayout TQXCsvLayout::Detect(const TCsvRows& Table) {
     const int Width = Table.ColCount();

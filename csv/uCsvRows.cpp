@@ -50,7 +50,7 @@ TCsvRows::TCsvRows(char32_t Delimiter, char32_t Quote) : FDelimiter(Delimiter), 
 
 TCsvRows::~TCsvRows() = default;
 
-void TCsvRows::LoadFromFile(const std::string& FileName, uint32_t CodePage) {
+void TCsvRows::LoadFromFile(const std::string& FileName, uint32_t CodePage, const std::function<void(const TRow&)>& EachRow) {
     if (!CodePage) { // as the table reads: the encoding of a byte-order mark, else UTF-8
         TQXInputFile File(FileName);
         char Start[4] = {};
@@ -77,6 +77,7 @@ void TCsvRows::LoadFromFile(const std::string& FileName, uint32_t CodePage) {
     while (ReadAhead(Scratch)) {
         ++FCount;
         FColCount = std::max(FColCount, int(Scratch.size()));
+        if (EachRow) EachRow(Scratch);
         DropRowsBefore(FFirst + int(FStarts.size()));
     }
     FCache[0].Index = FCache[1].Index = -1;

@@ -5,6 +5,7 @@
 // reads the file again from its start. Sorting holds the whole text instead (8 bytes a row more).
 // Rows split as the CSV table splits them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ public:
 
     // Reads FileName once through, as text in CodePage (its byte-order mark skipped; 0: the
     // encoding of a UTF mark, else UTF-8; bad UTF-8 bytes become U+FFFD), to count its rows and
-    // cells; throws std::invalid_argument for an unknown code page, std::system_error naming the file.
-    void LoadFromFile(const std::string& FileName, uint32_t CodePage);
+    // cells, handing every row to EachRow when given; throws std::invalid_argument for an unknown
+    // code page, std::system_error naming the file.
+    void LoadFromFile(const std::string& FileName, uint32_t CodePage, const std::function<void(const TRow&)>& EachRow = {});
     // The delimiter in force (the automatic one resolved).
     char32_t Delimiter() const { return FDelimiter; }
     char32_t QuoteChar() const { return FQuote; }

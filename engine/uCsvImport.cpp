@@ -16,6 +16,7 @@
 #include "csv/uCsv.h"
 #include "csv/uCsvDiagnosis.h"
 #include "csv/uCsvLayout.h"
+#include "csv/uCsvLayoutScan.h"
 #include "csv/uCsvRows.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
@@ -164,6 +165,7 @@ private:
     void OpenSideFile(const std::string& Dir);
     void DetectLayout();
     void CheckRowsTogether(const TQXCsvLayout& Layout);
+    TQXCsvLayoutScan FLayoutScan; // the layout, found while the CSV is first read
     void ReadRecords();
     TQXData ReadRecord();
     bool ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItems, uint64_t& FileCells);
@@ -370,7 +372,8 @@ void TQXCsvImport::Run() {
 std::string TQXCsvImport::LoadTable() {
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
     CheckCsvEncoding(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
-    FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
+    FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)),
+                        [this](const TCsvRows::TRow& Row) { FLayoutScan.Row(Row); });
     if (FTable.ColCount() < 4 && FTable.Count() > 0) {
         // Too narrow for an export: the first rows tell whether another delimiter was used.
         TCsvStrings Start(FTable.Delimiter(), FTable.QuoteChar(), false);
@@ -423,12 +426,18 @@ void TQXCsvImport::OpenSideFile(const std::string& Dir) {
 }
 
 void TQXCsvImport::DetectLayout() {
-    const TQXCsvLayout Layout = TQXCsvLayout::Detect(FTable);
-    if (Layout.Indexed) SortByIndexColumn(FTable);
+    TQXCsvLayout Layout;
+    if (FLayoutScan.Finish(Layout)) {
+        FMarked = FLayoutScan.Marked(Layout);
+        FLayoutScan.CheckRowsTogether();
+    } else { // row numbers in the first column: the whole table tells, sorted by them if they are
+        Layout = TQXCsvLayout::Detect(FTable);
+        if (Layout.Indexed) SortByIndexColumn(FTable);
+        CheckRowsTogether(Layout);
+    }
     FirstTextCol = Layout.FirstTextCol;
     LastTextCol = Layout.LastTextCol;
     TextCols = Layout.TextCols;
-    CheckRowsTogether(Layout);
     FRawCol = LastTextCol + 1;
     FTailCol = LastTextCol + 2;
 }
@@ -443,7 +452,7 @@ void TQXCsvImport::CheckRowsTogether(const TQXCsvLayout& Layout) {
             const std::string& Text = Cell(r, Col);
             FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
         }
-        const std::string& Name = Cell(r, FirstTextCol - 1);
+        const std::string& Name = Cell(r, Layout.FileCol());
         if (Name.empty() || (Any && Name == Previous)) continue;
         std::string Key = Name;
         for (char& Ch : Key)
