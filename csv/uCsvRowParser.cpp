@@ -1,6 +1,7 @@
 #include "csv/uCsvRowParser.h"
 #include "csv/uCsvFormat.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -51,7 +52,12 @@ size_t TCsvRowParser::Parse(std::string_view Text, size_t i, std::vector<std::st
             // Eight bytes at a time up to the first that may end the cell.
             for (uint64_t W; j + 8 <= n; j += 8) {
                 std::memcpy(&W, Text.data() + j, 8);
-                if (CsvHasByte(W, 0x0D0D0D0D0D0D0D0Dull) || CsvHasByte(W, 0x0A0A0A0A0A0A0A0Aull) || CsvHasByte(W, FDelimBytes)) break;
+                const uint64_t Found = CsvByteMask(W, 0x0D0D0D0D0D0D0D0Dull) | CsvByteMask(W, 0x0A0A0A0A0A0A0A0Aull) |
+                                       CsvByteMask(W, FDelimBytes);
+                if (Found) {
+                    if constexpr (std::endian::native == std::endian::little) j += size_t(std::countr_zero(Found) / 8);
+                    break;
+                }
             }
             while (j < n && !FStop[static_cast<unsigned char>(Text[j])]) ++j;
             if (j < n && Text[j] != '\r' && Text[j] != '\n' && !(Bytes ? Text[j] == Delim : CsvAt(Text, j, FDelim))) {

@@ -7,6 +7,7 @@
 #include "TestUtil.h"
 #include "base/uEncoding.h"
 #include "csv/uCsv.h"
+#include "csv/uCsvFormat.h"
 #include "csv/uCsvRows.h"
 
 using namespace QXTest;
@@ -90,6 +91,23 @@ TEST(CsvRows, FileReadInPiecesKeepsCharactersWhole) {
         const std::string File = Dir / "big.csv";
         WriteFile(File, Bytes);
         EXPECT_TRUE(StoreRows(File, U'\t', CodePage) == TableRows(File, U'\t', CodePage));
+    }
+}
+
+// ASCII runs of every length up to a few blocks, between other characters, come back whole in
+// both byte orders.
+TEST(CsvRows, DecodesUtf16AsciiRunsOfEveryLength) {
+    std::string Text = "01234567";
+    for (size_t Run = 0; Run < 70; ++Run) Text += std::string(Run, char('a' + Run % 26)) + (Run % 2 ? "é" : "😀");
+    Text += std::string(100, 'z');
+    for (uint32_t CodePage : {1200u, 1201u}) {
+        SCOPED_TRACE(CodePage);
+        const TBytes Bytes = Encoded(Text, CodePage, false);
+        for (size_t Skip : {0, 2, 6}) { // runs starting at every alignment
+            std::string Out;
+            CsvDecodeToUtf8(*TQXEncoding::ForCodePage(CodePage), Bytes.data() + Skip, Bytes.size() - Skip, Out);
+            EXPECT_EQ(Out, Text.substr(Skip / 2));
+        }
     }
 }
 
