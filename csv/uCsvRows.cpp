@@ -42,7 +42,7 @@ size_t IncompleteTail(const uint8_t* Data, size_t Size, const TQXEncoding& Encod
 
 // The rows kept behind the one asked for, for readers that look back a little (a file's last rows).
 constexpr int KeepBehind = 1024;
-constexpr size_t PieceSize = size_t(4) << 20;
+constexpr size_t PieceSize = size_t(1) << 20;
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "csv/uCsvRows.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
+#include "csv/uRepeatedTexts.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -82,6 +83,32 @@ private:
     int64_t FSize;
     int64_t FStart = 0;
     std::vector<uint8_t> FBuffer;
+};
+
+// The text slots of a row group. Their strings keep their buffers from group to group: most
+// texts then cost no allocation of their own on the way to the store.
+class TQXTextSlots {
+public:
+    size_t size() const { return FCount; }
+    std::string& operator[](size_t k) { return FPool[k]; }
+    void Reset() { FCount = 0; }
+    // Grows to Count slots; the new ones are empty.
+    void Resize(size_t Count) {
+        if (FPool.size() < Count) FPool.resize(Count);
+        for (size_t k = FCount; k < Count; ++k) FPool[k].clear();
+        FCount = std::max(FCount, Count);
+    }
+    // Slot t * Rows + r takes the text of slot r * Cols + t.
+    void ToColumnOrder(size_t Rows, size_t Cols) {
+        std::vector<std::string> ByColumn(FCount);
+        for (size_t r = 0; r < Rows; ++r)
+            for (size_t t = 0; t < Cols; ++t) ByColumn[t * Rows + r] = std::move(FPool[r * Cols + t]);
+        for (size_t k = 0; k < FCount; ++k) FPool[k] = std::move(ByColumn[k]);
+    }
+
+private:
+    std::vector<std::string> FPool;
+    size_t FCount = 0;
 };
 
 } // namespace
@@ -150,11 +177,19 @@ private:
         T.BinFileIndex = BinFileIndex;
         return T;
     }
+    // The text as an item keeps it; repeated texts share their bytes.
+    TQXString KeepText(std::string_view Text) {
+        if (Text.empty()) return TQXString();
+        if (std::string_view Kept = FRepeats.Find(Text); !Kept.empty()) return TQXString::Borrow(Kept);
+        TQXString Kept = S.Texts.StoreText(Text);
+        FRepeats.Remember(Kept.View());
+        return Kept;
+    }
     int RegisterSideFile(const std::string& Name);
     int RegisterSideFilePath(const std::string& FullName);
     void Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
-    void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
+    void ReadRow(int Row, bool Array, int C, int R, int Declared, TQXTextSlots& Slots);
     using TPaddings = std::map<size_t, TQXList::TQXPadding>; // by slot
     void ReadPadding(const TQXCsvRawCell& Raw, int Row, size_t FirstSlot, size_t RowCells, TPaddings& Paddings) const;
     void OffsetPass(const TQXData& Record);
@@ -166,6 +201,8 @@ private:
     void DetectLayout();
     void CheckRowsTogether(const TQXCsvLayout& Layout);
     TQXCsvLayoutScan FLayoutScan; // the layout, found while the CSV is first read
+    TQXRepeatedTexts FRepeats;
+    TQXTextSlots FSlots; // of the row group being read
     void ReadRecords();
     TQXData ReadRecord();
     bool ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItems, uint64_t& FileCells);
@@ -254,7 +291,7 @@ void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detec
     FTmp->Write(B.data() + Begin, size_t(End - Begin));
 }
 
-void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots) {
+void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, TQXTextSlots& Slots) {
     const TCsvRows::TRow& Cells = FTable.GetRow(Row);
     const int End = std::min(LastTextCol + 1, int(Cells.size())); // cells beyond a row's end are empty
     if (Array) { // row by row here; the group's end puts the cells into their column-major slots
@@ -266,7 +303,7 @@ void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std:
     int Count = std::max(1, std::min(Declared, TextCols));
     for (int Col = FirstTextCol; Col < End; ++Col)
         if (!Cells[size_t(Col)].empty()) Count = std::max(Count, Col - FirstTextCol + 1);
-    if (Slots.size() < size_t(Count)) Slots.resize(size_t(Count));
+    Slots.Resize(size_t(Count));
     for (int t = 0; t < Count && FirstTextCol + t < End; ++t) Slots[size_t(t)] += Cells[size_t(FirstTextCol + t)];
 }
 
@@ -515,12 +552,13 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
     int C = 0;
     bool Array = FRaw.Assigned[rkC] && TryStrToInt64(FRaw.Value[rkC], CountValue) && CountValue >= 1 &&
                  CountValue <= TextCols;
-    std::vector<std::string> Slots;
+    TQXTextSlots& Slots = FSlots;
+    Slots.Reset();
     TPaddings Paddings;
     if (Array) {
         C = int(CountValue);
         Current.MultiCount = C;
-        Slots.resize(size_t(C));
+        Slots.Resize(size_t(C));
     }
     int R = 1;
     ReadRow(FRow, Array, C, R, FRaw.DeclaredCells(), Slots);
@@ -538,17 +576,14 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
         if (FRow >= FSentinel || !Cell(FRow, FirstTextCol - 1).empty()) break;
         if (Array && FRaw.Assigned[rkC]) {
             ++R;
-            Slots.resize(size_t(C * R));
+            Slots.Resize(size_t(C * R));
         }
         ReadRow(FRow, Array, C, R, FRaw.DeclaredCells(), Slots);
         ReadPadding(FRaw, FRow, Array ? size_t((R - 1) * C) : 0, Array ? size_t(C) : Slots.size(), Paddings);
         Gather(FRaw);
     }
     if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
-        std::vector<std::string> ByColumn(Slots.size());
-        for (int r = 0; r < R; ++r)
-            for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
-        Slots = std::move(ByColumn);
+        Slots.ToColumnOrder(size_t(R), size_t(C));
         TPaddings PaddingsByColumn;
         for (auto& [Slot, Padding] : Paddings)
             PaddingsByColumn.emplace(Slot % size_t(C) * size_t(R) + Slot / size_t(C), std::move(Padding));
@@ -564,7 +599,7 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
             ++Current.LeadNull;
             continue;
         }
-        Current.Value = Items.StoreText(FEscSeq ? std::string_view(EscSeqToStr(Slot)) : std::string_view(Slot));
+        Current.Value = KeepText(FEscSeq ? std::string_view(EscSeqToStr(Slot)) : std::string_view(Slot));
         int16_t Bin = Current.BinFileIndex;
         const TQXText& Added = Items.Add(std::move(Current));
         if (auto Padding = Paddings.find(k); Padding != Paddings.end()) S.Padding[&Added] = std::move(Padding->second);
