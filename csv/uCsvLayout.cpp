@@ -12,10 +12,9 @@
 
 namespace {
 
-const std::string& CellOf(const TCsvRows& Table, int Row, int Col) {
-    static const std::string Empty;
+std::string_view CellOf(const TCsvRows& Table, int Row, int Col) {
     const TCsvRows::TRow& R = Table.GetRow(Row);
-    return Col >= 0 && size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
+    return Col >= 0 && size_t(Col) < R.size() ? R[size_t(Col)] : std::string_view();
 }
 
 // Column 0 holds distinct row numbers. A file column repeats its names over a file's rows, and
@@ -37,7 +36,7 @@ int LastTextColumn(const TCsvRows& Table) {
     int c = Width - 1;
     for (int Row = 0; c >= 0;) {
         while (Row < Rows) {
-            const std::string& Text = CellOf(Table, Row, c);
+            const std::string_view Text = CellOf(Table, Row, c);
             if (Text.empty()) ++Row;
             else if (TQXCsvRawCell::Parse(Text).Any()) {
                 if (--c < 0) break;
@@ -59,7 +58,7 @@ int LastTextColumn(const TCsvRows& Table) {
 int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
     int64_t Most = 0, Count;
     for (int r = 0; r < Table.Count(); ++r) {
-        const std::string& Text = CellOf(Table, r, RawCol);
+        const std::string_view Text = CellOf(Table, r, RawCol);
         if (Text.empty()) continue;
         TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Text);
         Most = std::max<int64_t>(Most, Raw.DeclaredCells());
@@ -70,7 +69,7 @@ int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
 
 } // namespace
 
-bool TQXCsvLayout::IsRowNumber(const std::string& Text, int64_t& Value) {
+bool TQXCsvLayout::IsRowNumber(std::string_view Text, int64_t& Value) {
     if (Text.empty() || Text.size() > 18 || Text[0] == '0') return false;
     for (char C : Text)
         if (C < '0' || C > '9') return false;

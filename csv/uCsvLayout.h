@@ -2,7 +2,7 @@
 // Where the columns of a CSV written by the export lie: an optional index column, the file
 // column, the text columns, then the raw and tail cells.
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 class TCsvRows;
 
@@ -17,7 +17,7 @@ struct TQXCsvLayout {
     // be told apart from the texts.
     static TQXCsvLayout Detect(const TCsvRows& Table);
     // A row number as the export writes it: decimal digits without sign or leading zero.
-    static bool IsRowNumber(const std::string& Text, int64_t& Value);
+    static bool IsRowNumber(std::string_view Text, int64_t& Value);
     // Places the text columns from First up to the raw column, given the last text column found;
     // false when none remain.
     static bool PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout);

@@ -7,8 +7,7 @@
 #include "strings/uStrings.h"
 
 void TQXCsvLayoutScan::Row(const TRow& Cells) {
-    static const std::string Empty;
-    auto CellAt = [&](int Col) -> const std::string& { return Col >= 0 && size_t(Col) < Cells.size() ? Cells[size_t(Col)] : Empty; };
+    auto CellAt = [&](int Col) { return Col >= 0 && size_t(Col) < Cells.size() ? Cells[size_t(Col)] : std::string_view(); };
     ++FRows;
     int64_t Number;
     FRowNumbers = FRowNumbers && TQXCsvLayout::IsRowNumber(CellAt(0), Number);
@@ -23,7 +22,7 @@ void TQXCsvLayoutScan::Row(const TRow& Cells) {
         TSearch& Search = FActive[s];
         bool Stopped = false;
         while (Search.Col >= 0) {
-            const std::string& Text = CellAt(Search.Col);
+            const std::string_view Text = CellAt(Search.Col);
             if (Text.empty()) break;
             if (!TQXCsvRawCell::Parse(Text).Any()) {
                 Stopped = true;
@@ -47,16 +46,16 @@ void TQXCsvLayoutScan::Row(const TRow& Cells) {
         ++s;
     }
     for (size_t Col = 0; Col < Cells.size(); ++Col)
-        if (!FMarkedCol[Col] && Cells[Col].find('J') != std::string::npos) FMarkedCol[Col] = TQXCsvRawCell::Parse(Cells[Col]).Assigned[rkJ];
-    const std::string& Name = CellAt(0);
+        if (!FMarkedCol[Col] && Cells[Col].find('J') != std::string_view::npos) FMarkedCol[Col] = TQXCsvRawCell::Parse(Cells[Col]).Assigned[rkJ];
+    const std::string_view Name = CellAt(0);
     if (FApartRow >= 0 || Name.empty() || (FAny && Name == FPrevious)) return;
-    std::string Key = Name;
+    std::string Key(Name);
     std::replace(Key.begin(), Key.end(), '\\', '/');
     if (!FSeen.insert(std::move(Key)).second) {
-        FApartName = Name;
+        FApartName = std::string(Name);
         FApartRow = FRows - 1;
     }
-    FPrevious = Name;
+    FPrevious = std::string(Name);
     FAny = true;
 }
 

@@ -5,13 +5,14 @@
 // then sorts it), and so is what only the whole table can tell.
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "csv/uCsvLayout.h"
 
 class TQXCsvLayoutScan {
 public:
-    using TRow = std::vector<std::string>;
+    using TRow = std::vector<std::string_view>;
     // Takes the next row of the file.
     void Row(const TRow& Cells);
     // False when the file's first column holds row numbers (then Detect decides). Otherwise

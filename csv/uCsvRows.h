@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/uStream.h"
@@ -17,7 +18,8 @@ class TQXEncoding;
 
 class TCsvRows {
 public:
-    using TRow = std::vector<std::string>;
+    // A row's cells: views valid as long as the row is (see GetRow).
+    using TRow = std::vector<std::string_view>;
 
     // Delimiter 0: the table's automatic choice for the code page read.
     TCsvRows(char32_t Delimiter, char32_t Quote);
@@ -52,9 +54,10 @@ private:
     // Decodes the next piece of the file onto the window's text; false at the end of the file.
     bool DecodeMore() const;
     // Finds the end of the row after the last known one (parsing it into Row); false at the end.
-    bool ReadAhead(TRow& Row) const;
+    bool ReadAhead(TCsvRowView& Row) const;
     void DropRowsBefore(int Index) const;
-    TRow& CacheSlot(int Index) const;
+    struct TCached;
+    TCached& CacheSlot(int Index) const;
 
     char32_t FDelimiter, FQuote;
     std::string FFileName;
@@ -78,10 +81,11 @@ private:
     bool FWhole = false;
     std::vector<uint64_t> FOrder;
 
-    // The two rows parsed last.
+    // The two rows parsed last, each with a copy of its text (the window moves on).
     struct TCached {
         int Index = -1;
-        TRow Cells;
+        TCsvRowView View;
+        std::string Text;
     };
     mutable TCached FCache[2];
     mutable int FOlder = 0;

@@ -125,11 +125,10 @@ public:
     bool Began() const { return FBegan; }
 
 private:
-    const std::string& Cell(int Row, int Col) const {
-        static const std::string Empty;
-        if (Col < 0) return Empty;
+    std::string_view Cell(int Row, int Col) const {
+        if (Col < 0) return {};
         const TCsvRows::TRow& R = FTable.GetRow(Row);
-        return size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
+        return size_t(Col) < R.size() ? R[size_t(Col)] : std::string_view();
     }
     int Unit() const { return int(L.Options().Int(qxoStrLenSize)); }
     uint64_t ReadUnit(const uint8_t* Bytes) const {
@@ -414,7 +413,10 @@ std::string TQXCsvImport::LoadTable() {
     if (FTable.ColCount() < 4 && FTable.Count() > 0) {
         // Too narrow for an export: the first rows tell whether another delimiter was used.
         TCsvStrings Start(FTable.Delimiter(), FTable.QuoteChar(), false);
-        for (int r = 0; r < std::min(FTable.Count(), 20); ++r) Start.AddRow(FTable.GetRow(r));
+        for (int r = 0; r < std::min(FTable.Count(), 20); ++r) {
+            const TCsvRows::TRow& Row = FTable.GetRow(r);
+            Start.AddRow(std::vector<std::string>(Row.begin(), Row.end()));
+        }
         CheckCsvDelimiter(Absolute, Start, FTable.Delimiter());
     }
     std::string Dir = Absolute;
@@ -486,16 +488,16 @@ void TQXCsvImport::CheckRowsTogether(const TQXCsvLayout& Layout) {
     bool Any = false;
     for (int r = 0; r < FTable.Count(); ++r) {
         for (int Col : {Layout.RawCol(), Layout.TailCol()}) {
-            const std::string& Text = Cell(r, Col);
-            FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
+            const std::string_view Text = Cell(r, Col);
+            FMarked = FMarked || (Text.find('J') != std::string_view::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
         }
-        const std::string& Name = Cell(r, Layout.FileCol());
+        const std::string_view Name = Cell(r, Layout.FileCol());
         if (Name.empty() || (Any && Name == Previous)) continue;
-        std::string Key = Name;
+        std::string Key(Name);
         for (char& Ch : Key)
             if (Ch == '\\') Ch = '/';
         if (!Seen.insert(std::move(Key)).second)
-            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Name, std::to_string(r + 1)}));
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {std::string(Name), std::to_string(r + 1)}));
         Previous = Name;
         Any = true;
     }
@@ -516,7 +518,7 @@ void TQXCsvImport::ReadRecords() {
 
 // Reads the rows of one file, from the current row to the first row of the next file.
 TQXData TQXCsvImport::ReadRecord() {
-    TQXData Record(Cell(FRow, FirstTextCol - 1), uint32_t(S.Texts.Count()), 0, qxeNone);
+    TQXData Record(std::string(Cell(FRow, FirstTextCol - 1)), uint32_t(S.Texts.Count()), 0, qxeNone);
     const TQXCsvRawCell FirstRaw = FRaw;
     uint64_t FileCells = 0;
     TQXText Current = NewItem(0);
