@@ -174,9 +174,6 @@ private:
     void OpenSideFile(const std::string& Dir);
     void DetectLayout();
     void CheckRowsTogether(const TQXCsvLayout& Layout);
-    TQXCsvLayoutScan FLayoutScan; // the layout, found while the CSV is first read
-    TQXRepeatedTexts FRepeats;
-    TQXTextSlots FSlots; // of the row group being read
     void ReadRecords();
     TQXData ReadRecord();
     bool ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItems, uint64_t& FileCells);
@@ -193,6 +190,9 @@ private:
     std::string FFileName;
     bool FAppend;
     TCsvRows FTable; // the CSV's text; a row's cells are parsed when the row is read
+    TQXCsvLayoutScan FLayoutScan; // the layout, found while the CSV is first read
+    TQXRepeatedTexts FRepeats;
+    TQXTextSlots FSlots; // of the row group being read
     std::unique_ptr<TQXOutputFile> FTmp;
     std::map<int, std::unique_ptr<TQXSideFileWindow>> FSources; // side files by slot, as the blocks need them
     std::vector<int64_t> FRunning; // per slot: where the next sequential raw block starts
