@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,10 +17,9 @@ public:
     TQXString(const std::string& Text) : TQXString(std::string_view(Text)) {}
     TQXString(const char* Text) : TQXString(std::string_view(Text)) {}
     TQXString(const TQXString& Other) { AssignOwned(Other.View()); }
-    TQXString(TQXString&& Other) noexcept : FData(Other.FData), FSize(Other.FSize), FOwned(Other.FOwned) {
+    TQXString(TQXString&& Other) noexcept : FData(Other.FData), FSizeAndOwned(Other.FSizeAndOwned) {
         Other.FData = nullptr;
-        Other.FSize = 0;
-        Other.FOwned = false;
+        Other.FSizeAndOwned = 0;
     }
     TQXString& operator=(const TQXString& Other) {
         if (this != &Other) AssignOwned(Other.View());
@@ -29,8 +29,7 @@ public:
         if (this != &Other) {
             Release();
             std::swap(FData, Other.FData);
-            std::swap(FSize, Other.FSize);
-            std::swap(FOwned, Other.FOwned);
+            std::swap(FSizeAndOwned, Other.FSizeAndOwned);
         }
         return *this;
     }
@@ -46,16 +45,16 @@ public:
     static TQXString Borrow(std::string_view Text) {
         TQXString S;
         S.FData = Text.data();
-        S.FSize = uint32_t(Text.size());
+        S.FSizeAndOwned = CheckedSize(Text.size());
         return S;
     }
 
-    std::string_view View() const { return {FData ? FData : "", FSize}; }
+    std::string_view View() const { return {FData ? FData : "", size()}; }
     operator std::string_view() const { return View(); }
     std::string Str() const { return std::string(View()); }
     const char* data() const { return FData ? FData : ""; }
-    size_t size() const { return FSize; }
-    bool empty() const { return FSize == 0; }
+    size_t size() const { return FSizeAndOwned & SizeMask; }
+    bool empty() const { return size() == 0; }
 
     friend bool operator==(const TQXString& A, std::string_view B) { return A.View() == B; }
     friend bool operator==(const TQXString& A, const TQXString& B) { return A.View() == B.View(); }
@@ -64,26 +63,31 @@ public:
 
 private:
     void Release() {
-        if (FOwned) delete[] FData;
+        if (FSizeAndOwned & OwnedBit) delete[] FData;
         FData = nullptr;
-        FSize = 0;
-        FOwned = false;
+        FSizeAndOwned = 0;
     }
     void AssignOwned(std::string_view Text) {
         char* Copy = nullptr;
-        if (!Text.empty()) {
+        const uint32_t Size = CheckedSize(Text.size());
+        if (Size != 0) {
             Copy = new char[Text.size()];
             std::memcpy(Copy, Text.data(), Text.size());
         }
         Release();
         FData = Copy;
-        FSize = uint32_t(Text.size());
-        FOwned = Copy != nullptr;
+        FSizeAndOwned = Size | (Copy ? OwnedBit : 0);
     }
 
+    // The owned flag lives in the size's top bit: an item then has room for its counts in the
+    // bytes a separate flag would pad out.
+    static constexpr uint32_t OwnedBit = uint32_t(1) << 31, SizeMask = OwnedBit - 1;
+    static uint32_t CheckedSize(size_t Size) {
+        if (Size > SizeMask) throw std::length_error("text longer than 2 GiB");
+        return uint32_t(Size);
+    }
     const char* FData = nullptr;
-    uint32_t FSize = 0;
-    bool FOwned = false;
+    uint32_t FSizeAndOwned = 0;
 };
 
 // Append-only storage for the bytes of scanned texts, freed as a whole.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <locale>
 #include <stdexcept>
 
@@ -140,6 +143,38 @@ static void AppendLenientUtf8(std::string& Out, const uint8_t* P, size_t Size) {
     Out.append(reinterpret_cast<const char*>(Run), size_t(End - Run));
 }
 
+// Skips whole blocks of ASCII code units from From on (a quick part of a run's search).
+static const uint8_t* SkipAscii(const uint8_t* From, const uint8_t* To, bool BigEndian) {
+#ifdef __SSE2__
+    const __m128i NotAscii = _mm_set1_epi16(BigEndian ? short(0x80FF) : short(0xFF80));
+    for (; To - From >= 32; From += 32) {
+        const __m128i Both = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(From)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + 16)));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(Both, NotAscii), _mm_setzero_si128())) != 0xFFFF) break;
+    }
+#else
+    (void)To;
+    (void)BigEndian;
+#endif
+    return From;
+}
+
+// Writes the low bytes of the ASCII code units [From, To) to Out.
+static void NarrowAscii(const uint8_t* From, const uint8_t* To, char* Out, bool BigEndian) {
+#ifdef __SSE2__
+    for (; To - From >= 32; From += 32, Out += 16) {
+        __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From));
+        __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(From + 16));
+        if (BigEndian) {
+            A = _mm_srli_epi16(A, 8);
+            B = _mm_srli_epi16(B, 8);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(Out), _mm_packus_epi16(A, B));
+    }
+#endif
+    for (const int Low = BigEndian ? 1 : 0; From < To; From += 2) *Out++ = char(From[Low]);
+}
+
 // Appends the text of Data in Encoding as UTF-8; UTF-16 and single-byte pages go in chunks so that
 // the code point buffer stays small.
 void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Size, std::string& Out) {
@@ -181,6 +216,7 @@ void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Si
             const uint64_t NotAscii = BigEndian ? 0x80FF80FF80FF80FFull : 0xFF80FF80FF80FF80ull;
             while (P < End) {
                 const uint8_t* Run = P;
+                P = SkipAscii(P, End, BigEndian);
                 for (uint64_t W; End - P >= 8; P += 8) {
                     std::memcpy(&W, P, 8);
                     if (W & NotAscii) break;
@@ -188,7 +224,8 @@ void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Si
                 while (P < End && P[1 - Low] == 0 && P[Low] < 0x80) P += 2;
                 const size_t At = Out.size();
                 Out.resize(At + size_t(P - Run) / 2);
-                for (char* To = Out.data() + At; Run < P; Run += 2) *To++ = char(Run[Low]);
+                NarrowAscii(Run, P, Out.data() + At, BigEndian);
+                Run = P;
                 while (P < End && !(P[1 - Low] == 0 && P[Low] < 0x80)) P += 2;
                 if (P > Run) Decode(Run, size_t(P - Run));
             }

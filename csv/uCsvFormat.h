@@ -29,11 +29,14 @@ void CsvDecodeToUtf8(const TQXEncoding& Encoding, const uint8_t* Data, size_t Si
 // Appends Text (UTF-8) encoded in Encoding to Out, as Encoding.Encode does; UTF-16 faster.
 void CsvEncodeFromUtf8(const TQXEncoding& Encoding, std::string_view Text, std::string& Out);
 
-// Whether any byte of W equals the byte repeated in Pattern (a scan for delimiters, eight bytes at a time).
-inline bool CsvHasByte(uint64_t W, uint64_t Pattern) {
+// The bytes of W that equal the byte repeated in Pattern, as their top bits; exact up to the first
+// such byte (in memory order on a little-endian machine), later ones may show falsely.
+inline uint64_t CsvByteMask(uint64_t W, uint64_t Pattern) {
     const uint64_t X = W ^ Pattern;
-    return ((X - 0x0101010101010101ull) & ~X & 0x8080808080808080ull) != 0;
+    return (X - 0x0101010101010101ull) & ~X & 0x8080808080808080ull;
 }
+// Whether any byte of W equals the byte repeated in Pattern (a scan for delimiters, eight bytes at a time).
+inline bool CsvHasByte(uint64_t W, uint64_t Pattern) { return CsvByteMask(W, Pattern) != 0; }
 
 // Appends a code point as UTF-8; never fails (above U+10FFFF: U+FFFD).
 void CsvAppendChar(std::string& Out, char32_t C);

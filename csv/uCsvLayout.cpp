@@ -12,18 +12,9 @@
 
 namespace {
 
-const std::string& CellOf(const TCsvRows& Table, int Row, int Col) {
-    static const std::string Empty;
+std::string_view CellOf(const TCsvRows& Table, int Row, int Col) {
     const TCsvRows::TRow& R = Table.GetRow(Row);
-    return Col >= 0 && size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
-}
-
-// A row number as the export writes it: decimal digits without sign or leading zero.
-bool IsRowNumber(const std::string& Text, int64_t& Value) {
-    if (Text.empty() || Text.size() > 18 || Text[0] == '0') return false;
-    for (char C : Text)
-        if (C < '0' || C > '9') return false;
-    return TryStrToInt64(Text, Value);
+    return Col >= 0 && size_t(Col) < R.size() ? R[size_t(Col)] : std::string_view();
 }
 
 // Column 0 holds distinct row numbers. A file column repeats its names over a file's rows, and
@@ -33,7 +24,7 @@ bool HoldsRowNumbers(const TCsvRows& Table) {
     if (Rows == 0) return false;
     std::vector<int64_t> Numbers(static_cast<size_t>(Rows));
     for (int r = 0; r < Rows; ++r)
-        if (!IsRowNumber(CellOf(Table, r, 0), Numbers[size_t(r)])) return false;
+        if (!TQXCsvLayout::IsRowNumber(CellOf(Table, r, 0), Numbers[size_t(r)])) return false;
     std::sort(Numbers.begin(), Numbers.end());
     return std::adjacent_find(Numbers.begin(), Numbers.end()) == Numbers.end();
 }
@@ -45,7 +36,7 @@ int LastTextColumn(const TCsvRows& Table) {
     int c = Width - 1;
     for (int Row = 0; c >= 0;) {
         while (Row < Rows) {
-            const std::string& Text = CellOf(Table, Row, c);
+            const std::string_view Text = CellOf(Table, Row, c);
             if (Text.empty()) ++Row;
             else if (TQXCsvRawCell::Parse(Text).Any()) {
                 if (--c < 0) break;
@@ -63,8 +54,29 @@ int LastTextColumn(const TCsvRows& Table) {
     return c;
 }
 
-// The text columns from First up to the raw column; false when none remain.
-bool PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout) {
+// The most text cells any row declares in its raw cell: an array's count or a row's cell count.
+int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
+    int64_t Most = 0, Count;
+    for (int r = 0; r < Table.Count(); ++r) {
+        const std::string_view Text = CellOf(Table, r, RawCol);
+        if (Text.empty()) continue;
+        TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Text);
+        Most = std::max<int64_t>(Most, Raw.DeclaredCells());
+        if (Raw.Assigned[rkC] && TryStrToInt64(Raw.Value[rkC], Count)) Most = std::max(Most, Count);
+    }
+    return Most;
+}
+
+} // namespace
+
+bool TQXCsvLayout::IsRowNumber(std::string_view Text, int64_t& Value) {
+    if (Text.empty() || Text.size() > 18 || Text[0] == '0') return false;
+    for (char C : Text)
+        if (C < '0' || C > '9') return false;
+    return TryStrToInt64(Text, Value);
+}
+
+bool TQXCsvLayout::PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout) {
     Layout.FirstTextCol = First;
     Layout.LastTextCol = LastText;
     Layout.TextCols = LastText - First + 1;
@@ -75,21 +87,6 @@ bool PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout) {
     Layout.LastTextCol = First + Layout.TextCols - 1;
     return true;
 }
-
-// The most text cells any row declares in its raw cell: an array's count or a row's cell count.
-int64_t MostDeclaredCells(const TCsvRows& Table, int RawCol) {
-    int64_t Most = 0, Count;
-    for (int r = 0; r < Table.Count(); ++r) {
-        const std::string& Text = CellOf(Table, r, RawCol);
-        if (Text.empty()) continue;
-        TQXCsvRawCell Raw = TQXCsvRawCell::Parse(Text);
-        Most = std::max<int64_t>(Most, Raw.DeclaredCells());
-        if (Raw.Assigned[rkC] && TryStrToInt64(Raw.Value[rkC], Count)) Most = std::max(Most, Count);
-    }
-    return Most;
-}
-
-} // namespace
 
 TQXCsvLayout TQXCsvLayout::Detect(const TCsvRows& Table) {
     const int Width = Table.ColCount();

@@ -1,6 +1,9 @@
 #pragma once
 // Where the columns of a CSV written by the export lie: an optional index column, the file
 // column, the text columns, then the raw and tail cells.
+#include <cstdint>
+#include <string_view>
+
 class TCsvRows;
 
 struct TQXCsvLayout {
@@ -13,6 +16,11 @@ struct TQXCsvLayout {
     // Finds the layout of Table's rows; throws EQuorixError (SCsvInvalid) when no raw column can
     // be told apart from the texts.
     static TQXCsvLayout Detect(const TCsvRows& Table);
+    // A row number as the export writes it: decimal digits without sign or leading zero.
+    static bool IsRowNumber(std::string_view Text, int64_t& Value);
+    // Places the text columns from First up to the raw column, given the last text column found;
+    // false when none remain.
+    static bool PlaceTexts(int First, int LastText, int Width, TQXCsvLayout& Layout);
 };
 
 // Puts the rows back into the order of their index column (the translator may have sorted them).

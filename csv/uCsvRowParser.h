@@ -12,6 +12,13 @@ bool CsvAt(std::string_view Text, size_t i, std::string_view What);
 // giving one, the rest of Text when the closing quote is missing. Returns the position after it.
 size_t CsvReadQuoted(std::string_view Text, size_t i, std::string_view Quote, std::string& Out);
 
+// The cells of one row as views: most are slices of the parsed text; a cell that is not (a quoted
+// part with a doubled quote, text after a closing quote) is held in Own.
+struct TCsvRowView {
+    std::vector<std::string_view> Cells;
+    std::string Own;
+};
+
 class TCsvRowParser {
 public:
     // Delimiter and quote as UTF-8 text (one code point each).
@@ -22,8 +29,12 @@ public:
     // position after the row's line break (CR, LF or CR LF), or Text's size. A delimiter that ends
     // the text ends one more, empty cell. Never fails.
     size_t Parse(std::string_view Text, size_t Pos, std::vector<std::string>& Row) const;
+    // As Parse, into views of Text (valid while Text is) and of Row.Own.
+    size_t Parse(std::string_view Text, size_t Pos, TCsvRowView& Row) const;
 
 private:
+    // Where the cell that starts at i ends (the delimiter, CR, LF or the end of Text).
+    size_t CellEnd(std::string_view Text, size_t i) const;
     std::string FDelim, FQuote;
     bool FStop[256] = {};
     unsigned long long FDelimBytes = 0; // the delimiter's first byte in every byte

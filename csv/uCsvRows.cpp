@@ -42,7 +42,7 @@ size_t IncompleteTail(const uint8_t* Data, size_t Size, const TQXEncoding& Encod
 
 // The rows kept behind the one asked for, for readers that look back a little (a file's last rows).
 constexpr int KeepBehind = 1024;
-constexpr size_t PieceSize = size_t(4) << 20;
+constexpr size_t PieceSize = size_t(1) << 20;
 
 } // namespace
 
@@ -50,7 +50,7 @@ TCsvRows::TCsvRows(char32_t Delimiter, char32_t Quote) : FDelimiter(Delimiter), 
 
 TCsvRows::~TCsvRows() = default;
 
-void TCsvRows::LoadFromFile(const std::string& FileName, uint32_t CodePage) {
+void TCsvRows::LoadFromFile(const std::string& FileName, uint32_t CodePage, const std::function<void(const TRow&)>& EachRow) {
     if (!CodePage) { // as the table reads: the encoding of a byte-order mark, else UTF-8
         TQXInputFile File(FileName);
         char Start[4] = {};
@@ -73,10 +73,11 @@ void TCsvRows::LoadFromFile(const std::string& FileName, uint32_t CodePage) {
     FWhole = false;
     FCount = FColCount = FEmptyRows = 0;
     Rewind();
-    TRow Scratch;
+    TCsvRowView Scratch;
     while (ReadAhead(Scratch)) {
         ++FCount;
-        FColCount = std::max(FColCount, int(Scratch.size()));
+        FColCount = std::max(FColCount, int(Scratch.Cells.size()));
+        if (EachRow) EachRow(Scratch.Cells);
         DropRowsBefore(FFirst + int(FStarts.size()));
     }
     FCache[0].Index = FCache[1].Index = -1;
@@ -117,7 +118,7 @@ bool TCsvRows::DecodeMore() const {
     return true;
 }
 
-bool TCsvRows::ReadAhead(TRow& Row) const {
+bool TCsvRows::ReadAhead(TCsvRowView& Row) const {
     for (;;) {
         const bool AtEnd = FFilePos >= FFileSize;
         if (FNext < FText.size()) {
@@ -156,7 +157,7 @@ void TCsvRows::HoldWholeText() {
     FFile.reset();
     FOrder.clear();
     FOrder.reserve(size_t(FCount));
-    TRow Scratch;
+    TCsvRowView Scratch;
     for (size_t i = 0; i < FText.size();) {
         FOrder.push_back(i);
         i = FParser.Parse(FText, i, Scratch);
@@ -166,11 +167,11 @@ void TCsvRows::HoldWholeText() {
     FCache[0].Index = FCache[1].Index = -1;
 }
 
-TCsvRows::TRow& TCsvRows::CacheSlot(int Index) const {
+TCsvRows::TCached& TCsvRows::CacheSlot(int Index) const {
     TCached& Slot = FCache[FOlder];
     FOlder ^= 1;
     Slot.Index = Index;
-    return Slot.Cells;
+    return Slot;
 }
 
 const TCsvRows::TRow& TCsvRows::GetRow(int Index) const {
@@ -178,27 +179,34 @@ const TCsvRows::TRow& TCsvRows::GetRow(int Index) const {
     for (int k = 0; k < 2; ++k)
         if (FCache[k].Index == Index) {
             FOlder = k ^ 1; // the other row goes first
-            return FCache[k].Cells;
+            return FCache[k].View.Cells;
         }
     if (Index >= FCount) { // an empty row added after the file's
-        TRow& Cells = CacheSlot(Index);
-        Cells.clear();
-        return Cells;
+        TCached& Slot = CacheSlot(Index);
+        Slot.View.Cells.clear();
+        return Slot.View.Cells;
     }
-    if (FWhole) {
-        TRow& Cells = CacheSlot(Index);
-        FParser.Parse(FText, size_t(FOrder[size_t(Index)]), Cells);
-        return Cells;
+    if (FWhole) { // the text stays as it is: views of it serve
+        TCached& Slot = CacheSlot(Index);
+        FParser.Parse(FText, size_t(FOrder[size_t(Index)]), Slot.View);
+        return Slot.View.Cells;
     }
-    TRow& Cells = CacheSlot(-1);
+    TCached& Slot = CacheSlot(-1);
     if (Index < FFirst) Rewind();
     bool Parsed = false;
     while (Index >= FFirst + int(FStarts.size())) {
-        if (!ReadAhead(Cells)) throw std::system_error(EIO, std::generic_category(), FFileName + " (changed while read)");
+        if (!ReadAhead(Slot.View)) throw std::system_error(EIO, std::generic_category(), FFileName + " (changed while read)");
         Parsed = true;
     }
-    if (!Parsed) FParser.Parse(FText, FStarts[size_t(Index - FFirst)], Cells);
+    const size_t Start = FStarts[size_t(Index - FFirst)];
+    const size_t End = Parsed ? FNext : FParser.Parse(FText, Start, Slot.View);
+    // The window moves on: the row keeps a copy of its text, and its views move onto it.
+    Slot.Text.assign(FText, Start, End - Start);
+    const char* Window = FText.data();
+    for (std::string_view& Cell : Slot.View.Cells)
+        if (Cell.data() >= Window + Start && Cell.data() <= Window + End)
+            Cell = std::string_view(Slot.Text.data() + (Cell.data() - Window - Start), Cell.size());
     DropRowsBefore(Index - KeepBehind);
     FCache[FOlder ^ 1].Index = Index;
-    return Cells;
+    return Slot.View.Cells;
 }

@@ -5,8 +5,10 @@
 // reads the file again from its start. Sorting holds the whole text instead (8 bytes a row more).
 // Rows split as the CSV table splits them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/uStream.h"
@@ -16,7 +18,8 @@ class TQXEncoding;
 
 class TCsvRows {
 public:
-    using TRow = std::vector<std::string>;
+    // A row's cells: views valid as long as the row is (see GetRow).
+    using TRow = std::vector<std::string_view>;
 
     // Delimiter 0: the table's automatic choice for the code page read.
     TCsvRows(char32_t Delimiter, char32_t Quote);
@@ -26,8 +29,9 @@ public:
 
     // Reads FileName once through, as text in CodePage (its byte-order mark skipped; 0: the
     // encoding of a UTF mark, else UTF-8; bad UTF-8 bytes become U+FFFD), to count its rows and
-    // cells; throws std::invalid_argument for an unknown code page, std::system_error naming the file.
-    void LoadFromFile(const std::string& FileName, uint32_t CodePage);
+    // cells, handing every row to EachRow when given; throws std::invalid_argument for an unknown
+    // code page, std::system_error naming the file.
+    void LoadFromFile(const std::string& FileName, uint32_t CodePage, const std::function<void(const TRow&)>& EachRow = {});
     // The delimiter in force (the automatic one resolved).
     char32_t Delimiter() const { return FDelimiter; }
     char32_t QuoteChar() const { return FQuote; }
@@ -50,9 +54,10 @@ private:
     // Decodes the next piece of the file onto the window's text; false at the end of the file.
     bool DecodeMore() const;
     // Finds the end of the row after the last known one (parsing it into Row); false at the end.
-    bool ReadAhead(TRow& Row) const;
+    bool ReadAhead(TCsvRowView& Row) const;
     void DropRowsBefore(int Index) const;
-    TRow& CacheSlot(int Index) const;
+    struct TCached;
+    TCached& CacheSlot(int Index) const;
 
     char32_t FDelimiter, FQuote;
     std::string FFileName;
@@ -76,10 +81,11 @@ private:
     bool FWhole = false;
     std::vector<uint64_t> FOrder;
 
-    // The two rows parsed last.
+    // The two rows parsed last, each with a copy of its text (the window moves on).
     struct TCached {
         int Index = -1;
-        TRow Cells;
+        TCsvRowView View;
+        std::string Text;
     };
     mutable TCached FCache[2];
     mutable int FOlder = 0;

@@ -16,9 +16,12 @@
 #include "csv/uCsv.h"
 #include "csv/uCsvDiagnosis.h"
 #include "csv/uCsvLayout.h"
+#include "csv/uCsvLayoutScan.h"
 #include "csv/uCsvRows.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
+#include "csv/uRepeatedTexts.h"
+#include "csv/uTextSlots.h"
 #include "engine/uQuorix.h"
 #include "strings/uStrings.h"
 
@@ -97,11 +100,10 @@ public:
     bool Began() const { return FBegan; }
 
 private:
-    const std::string& Cell(int Row, int Col) const {
-        static const std::string Empty;
-        if (Col < 0) return Empty;
+    std::string_view Cell(int Row, int Col) const {
+        if (Col < 0) return {};
         const TCsvRows::TRow& R = FTable.GetRow(Row);
-        return size_t(Col) < R.size() ? R[size_t(Col)] : Empty;
+        return size_t(Col) < R.size() ? R[size_t(Col)] : std::string_view();
     }
     int Unit() const { return int(L.Options().Int(qxoStrLenSize)); }
     uint64_t ReadUnit(const uint8_t* Bytes) const {
@@ -149,11 +151,19 @@ private:
         T.BinFileIndex = BinFileIndex;
         return T;
     }
+    // The text as an item keeps it; repeated texts share their bytes.
+    TQXString KeepText(std::string_view Text) {
+        if (Text.empty()) return TQXString();
+        if (std::string_view Kept = FRepeats.Find(Text); !Kept.empty()) return TQXString::Borrow(Kept);
+        TQXString Kept = S.Texts.StoreText(Text);
+        FRepeats.Remember(Kept.View());
+        return Kept;
+    }
     int RegisterSideFile(const std::string& Name);
     int RegisterSideFilePath(const std::string& FullName);
     void Apply(const TQXCsvRawCell& Raw, TQXText& Item, int Row);
     void StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detect, bool TakeLeading);
-    void ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots);
+    void ReadRow(int Row, bool Array, int C, int R, int Declared, TQXTextSlots& Slots);
     using TPaddings = std::map<size_t, TQXList::TQXPadding>; // by slot
     void ReadPadding(const TQXCsvRawCell& Raw, int Row, size_t FirstSlot, size_t RowCells, TPaddings& Paddings) const;
     void OffsetPass(const TQXData& Record);
@@ -180,6 +190,9 @@ private:
     std::string FFileName;
     bool FAppend;
     TCsvRows FTable; // the CSV's text; a row's cells are parsed when the row is read
+    TQXCsvLayoutScan FLayoutScan; // the layout, found while the CSV is first read
+    TQXRepeatedTexts FRepeats;
+    TQXTextSlots FSlots; // of the row group being read
     std::unique_ptr<TQXOutputFile> FTmp;
     std::map<int, std::unique_ptr<TQXSideFileWindow>> FSources; // side files by slot, as the blocks need them
     std::vector<int64_t> FRunning; // per slot: where the next sequential raw block starts
@@ -252,7 +265,7 @@ void TQXCsvImport::StoreInline(TQXText& Item, std::vector<uint8_t> B, bool Detec
     FTmp->Write(B.data() + Begin, size_t(End - Begin));
 }
 
-void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std::vector<std::string>& Slots) {
+void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, TQXTextSlots& Slots) {
     const TCsvRows::TRow& Cells = FTable.GetRow(Row);
     const int End = std::min(LastTextCol + 1, int(Cells.size())); // cells beyond a row's end are empty
     if (Array) { // row by row here; the group's end puts the cells into their column-major slots
@@ -264,7 +277,7 @@ void TQXCsvImport::ReadRow(int Row, bool Array, int C, int R, int Declared, std:
     int Count = std::max(1, std::min(Declared, TextCols));
     for (int Col = FirstTextCol; Col < End; ++Col)
         if (!Cells[size_t(Col)].empty()) Count = std::max(Count, Col - FirstTextCol + 1);
-    if (Slots.size() < size_t(Count)) Slots.resize(size_t(Count));
+    Slots.Resize(size_t(Count));
     for (int t = 0; t < Count && FirstTextCol + t < End; ++t) Slots[size_t(t)] += Cells[size_t(FirstTextCol + t)];
 }
 
@@ -370,11 +383,15 @@ void TQXCsvImport::Run() {
 std::string TQXCsvImport::LoadTable() {
     const std::string Absolute = fs::absolute(FFileName).lexically_normal().string();
     CheckCsvEncoding(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
-    FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)));
+    FTable.LoadFromFile(Absolute, uint32_t(L.Options().Int(qxoCsvEncod)),
+                        [this](const TCsvRows::TRow& Row) { FLayoutScan.Row(Row); });
     if (FTable.ColCount() < 4 && FTable.Count() > 0) {
         // Too narrow for an export: the first rows tell whether another delimiter was used.
         TCsvStrings Start(FTable.Delimiter(), FTable.QuoteChar(), false);
-        for (int r = 0; r < std::min(FTable.Count(), 20); ++r) Start.AddRow(FTable.GetRow(r));
+        for (int r = 0; r < std::min(FTable.Count(), 20); ++r) {
+            const TCsvRows::TRow& Row = FTable.GetRow(r);
+            Start.AddRow(std::vector<std::string>(Row.begin(), Row.end()));
+        }
         CheckCsvDelimiter(Absolute, Start, FTable.Delimiter());
     }
     std::string Dir = Absolute;
@@ -423,12 +440,18 @@ void TQXCsvImport::OpenSideFile(const std::string& Dir) {
 }
 
 void TQXCsvImport::DetectLayout() {
-    const TQXCsvLayout Layout = TQXCsvLayout::Detect(FTable);
-    if (Layout.Indexed) SortByIndexColumn(FTable);
+    TQXCsvLayout Layout;
+    if (FLayoutScan.Finish(Layout)) {
+        FMarked = FLayoutScan.Marked(Layout);
+        FLayoutScan.CheckRowsTogether();
+    } else { // row numbers in the first column: the whole table tells, sorted by them if they are
+        Layout = TQXCsvLayout::Detect(FTable);
+        if (Layout.Indexed) SortByIndexColumn(FTable);
+        CheckRowsTogether(Layout);
+    }
     FirstTextCol = Layout.FirstTextCol;
     LastTextCol = Layout.LastTextCol;
     TextCols = Layout.TextCols;
-    CheckRowsTogether(Layout);
     FRawCol = LastTextCol + 1;
     FTailCol = LastTextCol + 2;
 }
@@ -440,16 +463,16 @@ void TQXCsvImport::CheckRowsTogether(const TQXCsvLayout& Layout) {
     bool Any = false;
     for (int r = 0; r < FTable.Count(); ++r) {
         for (int Col : {Layout.RawCol(), Layout.TailCol()}) {
-            const std::string& Text = Cell(r, Col);
-            FMarked = FMarked || (Text.find('J') != std::string::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
+            const std::string_view Text = Cell(r, Col);
+            FMarked = FMarked || (Text.find('J') != std::string_view::npos && TQXCsvRawCell::Parse(Text).Assigned[rkJ]);
         }
-        const std::string& Name = Cell(r, FirstTextCol - 1);
+        const std::string_view Name = Cell(r, Layout.FileCol());
         if (Name.empty() || (Any && Name == Previous)) continue;
-        std::string Key = Name;
+        std::string Key(Name);
         for (char& Ch : Key)
             if (Ch == '\\') Ch = '/';
         if (!Seen.insert(std::move(Key)).second)
-            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {Name, std::to_string(r + 1)}));
+            throw EQuorixError(QXStrings::Format(QXStrings::SCsvRowsApart, {std::string(Name), std::to_string(r + 1)}));
         Previous = Name;
         Any = true;
     }
@@ -470,7 +493,7 @@ void TQXCsvImport::ReadRecords() {
 
 // Reads the rows of one file, from the current row to the first row of the next file.
 TQXData TQXCsvImport::ReadRecord() {
-    TQXData Record(Cell(FRow, FirstTextCol - 1), uint32_t(S.Texts.Count()), 0, qxeNone);
+    TQXData Record(std::string(Cell(FRow, FirstTextCol - 1)), uint32_t(S.Texts.Count()), 0, qxeNone);
     const TQXCsvRawCell FirstRaw = FRaw;
     uint64_t FileCells = 0;
     TQXText Current = NewItem(0);
@@ -506,12 +529,13 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
     int C = 0;
     bool Array = FRaw.Assigned[rkC] && TryStrToInt64(FRaw.Value[rkC], CountValue) && CountValue >= 1 &&
                  CountValue <= TextCols;
-    std::vector<std::string> Slots;
+    TQXTextSlots& Slots = FSlots;
+    Slots.Reset();
     TPaddings Paddings;
     if (Array) {
         C = int(CountValue);
         Current.MultiCount = C;
-        Slots.resize(size_t(C));
+        Slots.Resize(size_t(C));
     }
     int R = 1;
     ReadRow(FRow, Array, C, R, FRaw.DeclaredCells(), Slots);
@@ -529,17 +553,14 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
         if (FRow >= FSentinel || !Cell(FRow, FirstTextCol - 1).empty()) break;
         if (Array && FRaw.Assigned[rkC]) {
             ++R;
-            Slots.resize(size_t(C * R));
+            Slots.Resize(size_t(C * R));
         }
         ReadRow(FRow, Array, C, R, FRaw.DeclaredCells(), Slots);
         ReadPadding(FRaw, FRow, Array ? size_t((R - 1) * C) : 0, Array ? size_t(C) : Slots.size(), Paddings);
         Gather(FRaw);
     }
     if (Array && R > 1) { // slot t * R + r holds the cell of column t in row r
-        std::vector<std::string> ByColumn(Slots.size());
-        for (int r = 0; r < R; ++r)
-            for (int t = 0; t < C; ++t) ByColumn[size_t(t * R + r)] = std::move(Slots[size_t(r * C + t)]);
-        Slots = std::move(ByColumn);
+        Slots.ToColumnOrder(size_t(R), size_t(C));
         TPaddings PaddingsByColumn;
         for (auto& [Slot, Padding] : Paddings)
             PaddingsByColumn.emplace(Slot % size_t(C) * size_t(R) + Slot / size_t(C), std::move(Padding));
@@ -555,7 +576,7 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
             ++Current.LeadNull;
             continue;
         }
-        Current.Value = Items.StoreText(FEscSeq ? std::string_view(EscSeqToStr(Slot)) : std::string_view(Slot));
+        Current.Value = KeepText(FEscSeq ? std::string_view(EscSeqToStr(Slot)) : std::string_view(Slot));
         int16_t Bin = Current.BinFileIndex;
         const TQXText& Added = Items.Add(std::move(Current));
         if (auto Padding = Paddings.find(k); Padding != Paddings.end()) S.Padding[&Added] = std::move(Padding->second);

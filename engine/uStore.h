@@ -25,7 +25,7 @@ public:
     TQXText() = default;
     TQXText(TQXString AValue, int64_t AOffset, int32_t ALength, int32_t ALeadNull, int32_t AMultiCount,
             int32_t ATrailNull, int16_t ABinFileIndex)
-        : Value(std::move(AValue)), Offset(AOffset), Length(ALength), LeadNull(ALeadNull),
+        : Value(std::move(AValue)), Length(ALength), Offset(AOffset), LeadNull(ALeadNull),
           TrailNull(ATrailNull), MultiCount(AMultiCount), BinFileIndex(ABinFileIndex) {}
 
     bool IsFiltered() const { return (Filtered && ManualFilter != tmfCancel) || ManualFilter == tmfApply; }
@@ -34,10 +34,11 @@ public:
         Filter = AFilter;
     }
 
-    TQXString Value;
+    // The text's tail padding holds Length: millions of items, 8 bytes each.
+    [[no_unique_address]] TQXString Value;
+    int32_t Length = 0;                   // raw chunk size; 0 or less: no chunk
     int64_t Offset = 0;                   // start of the raw chunk in its source
     const TQXFilterData* Filter = nullptr; // the filter that marked the item, not owned
-    int32_t Length = 0;                   // raw chunk size; 0 or less: no chunk
     int32_t LeadNull = 0;                 // empty length fields before the string's own field
     int32_t TrailNull = 0;                // empty length fields right after the string
     int32_t MultiCount = 0;               // 0 or an array count stored right after the raw chunk
@@ -45,6 +46,7 @@ public:
     bool Filtered = false;
     TQXManualFilter ManualFilter = tmfNone;
 };
+static_assert(sizeof(TQXText) == 48, "an item's size counts millions of times");
 
 // The owning flat list of all items; item 0 is a placeholder that belongs to no file.
 // Items live in fixed blocks: references stay valid while a scan appends, nothing is ever moved,

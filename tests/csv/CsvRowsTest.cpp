@@ -7,6 +7,7 @@
 #include "TestUtil.h"
 #include "base/uEncoding.h"
 #include "csv/uCsv.h"
+#include "csv/uCsvFormat.h"
 #include "csv/uCsvRows.h"
 
 using namespace QXTest;
@@ -23,11 +24,21 @@ TRows TableRows(const std::string& File, char32_t Delimiter, uint32_t CodePage) 
     return Rows;
 }
 
+std::vector<std::string> Strings(const TCsvRows::TRow& Row) { return std::vector<std::string>(Row.begin(), Row.end()); }
+
+// The rows of the store; each row read stays as it was while the next is read (the window of
+// text behind them moves on).
 TRows StoreRows(const std::string& File, char32_t Delimiter, uint32_t CodePage, int* Width = nullptr) {
     TCsvRows Store(Delimiter, U'"');
     Store.LoadFromFile(File, CodePage);
     TRows Rows;
-    for (int r = 0; r < Store.Count(); ++r) Rows.push_back(Store.GetRow(r));
+    const TCsvRows::TRow* Previous = nullptr;
+    for (int r = 0; r < Store.Count(); ++r) {
+        const TCsvRows::TRow& Row = Store.GetRow(r);
+        if (Previous) EXPECT_EQ(Strings(*Previous), Rows.back()) << "row " << r - 1;
+        Rows.push_back(Strings(Row));
+        Previous = &Row;
+    }
     if (Width) *Width = Store.ColCount();
     return Rows;
 }
@@ -93,6 +104,23 @@ TEST(CsvRows, FileReadInPiecesKeepsCharactersWhole) {
     }
 }
 
+// ASCII runs of every length up to a few blocks, between other characters, come back whole in
+// both byte orders.
+TEST(CsvRows, DecodesUtf16AsciiRunsOfEveryLength) {
+    std::string Text = "01234567";
+    for (size_t Run = 0; Run < 70; ++Run) Text += std::string(Run, char('a' + Run % 26)) + (Run % 2 ? "é" : "😀");
+    Text += std::string(100, 'z');
+    for (uint32_t CodePage : {1200u, 1201u}) {
+        SCOPED_TRACE(CodePage);
+        const TBytes Bytes = Encoded(Text, CodePage, false);
+        for (size_t Skip : {0, 2, 6}) { // runs starting at every alignment
+            std::string Out;
+            CsvDecodeToUtf8(*TQXEncoding::ForCodePage(CodePage), Bytes.data() + Skip, Bytes.size() - Skip, Out);
+            EXPECT_EQ(Out, Text.substr(Skip / 2));
+        }
+    }
+}
+
 TEST(CsvRows, SortsRowsAndAddsAnEmptyOne) {
     TTempDir Dir;
     const std::string File = Dir / "s.csv";
@@ -102,8 +130,8 @@ TEST(CsvRows, SortsRowsAndAddsAnEmptyOne) {
     Rows.SortRows([&](int A, int B) { return Rows.GetRow(A)[0] < Rows.GetRow(B)[0]; });
     Rows.AddEmptyRow();
     ASSERT_EQ(Rows.Count(), 4);
-    EXPECT_EQ(Rows.GetRow(0), (std::vector<std::string>{"1", "a"}));
-    EXPECT_EQ(Rows.GetRow(2), (std::vector<std::string>{"3", "c"}));
+    EXPECT_EQ(Strings(Rows.GetRow(0)), (std::vector<std::string>{"1", "a"}));
+    EXPECT_EQ(Strings(Rows.GetRow(2)), (std::vector<std::string>{"3", "c"}));
     EXPECT_TRUE(Rows.GetRow(3).empty());
     EXPECT_THROW(Rows.GetRow(4), std::out_of_range);
 }

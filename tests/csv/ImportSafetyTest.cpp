@@ -353,3 +353,24 @@ TEST(ImportSafety, CsvRefusedBeforeReadingLeavesTheStore) {
     List->SaveToBin(Dir / "out");
     EXPECT_EQ(ReadFile(Dir / "out/a.dat"), ReadFile(Dir / "in/a.dat"));
 }
+
+// A row of one file moved among another file's rows is refused, naming the file and the row it
+// is met again in; with an index column, after the rows are put into its order.
+TEST(ImportSafety, RowsOfAFileApartAreRefusedNamingTheRow) {
+    TTempDir Dir;
+    WriteFile(Dir / "in/a.dat", Concat({Hex("A1 A1 A1 A1"), StringField("One"), StringField("Two"), StringField("Three")}));
+    WriteFile(Dir / "in/b.dat", Concat({Hex("B1 B1 B1 B1"), StringField("Four"), StringField("Five")}));
+    for (bool Indexed : {false, true}) {
+        SCOPED_TRACE(Indexed ? "index column" : "no index column");
+        TRoundTrip Trip(Dir, {false, false, Indexed});
+        TCsvStrings Table = LoadTable(Dir / "t.csv");
+        const int Rows = Table.Count();
+        ASSERT_EQ(Rows, 5);
+        std::vector<std::string> Moved = Table.GetRow(1);
+        if (Indexed) Moved[0] = std::to_string(Rows + 1);
+        Table.Delete(1);
+        Table.AddRow(Moved);
+        Table.SaveToFile(Dir / "t.csv", 1200);
+        EXPECT_EQ(Trip.Import(Dir / "t.csv"), QXStrings::Format(QXStrings::SCsvRowsApart, {"a.dat", std::to_string(Rows)}));
+    }
+}
