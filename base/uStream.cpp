@@ -56,11 +56,9 @@ const uint8_t* TQXInputFile::View(int64_t Offset, int64_t Size) const {
     return FCache.data() + Offset;
 }
 
-const uint8_t* TQXInputFile::Read(int64_t Offset, size_t Size) {
+const uint8_t* TQXInputFile::ReadWindow(int64_t Offset, size_t Size) {
     if (FCached) return View(Offset, int64_t(Size));
     if (Offset < 0 || Size > WindowSize) throw FileError(FFileName, EINVAL);
-    if (Offset >= FWindowStart && Offset + int64_t(Size) <= FWindowStart + int64_t(FWindow.size()))
-        return FWindow.data() + (Offset - FWindowStart);
     // Reads that go on forward get a full window; a jump elsewhere reads a small one, so that
     // scattered reads do not each cost a full window.
     const int64_t WindowEnd = FWindowStart + int64_t(FWindow.size());
@@ -163,6 +161,17 @@ void TQXOutputFile::Flush() {
     }
     FWritten += int64_t(FSize);
     FSize = 0;
+    StartWriteBack();
+}
+
+void TQXOutputFile::StartWriteBack() {
+#ifdef __linux__
+    // A whole file ends with fsync: what is on its way to the disk by then need not be waited for.
+    constexpr int64_t Step = int64_t(8) << 20;
+    if (FTempName.empty() || FWritten - FWrittenBack < Step) return;
+    ::sync_file_range(FHandle, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE); // a hint: errors surface at fsync
+    FWrittenBack = FWritten;
+#endif
 }
 
 void TQXOutputFile::MakeRoom(size_t Size) {
@@ -185,6 +194,7 @@ void TQXOutputFile::Write(const void* Data, size_t Size) {
                 Size -= size_t(Put);
                 FWritten += Put;
             }
+            StartWriteBack();
             return;
         }
     }

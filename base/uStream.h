@@ -54,7 +54,12 @@ public:
     // The Size bytes at Offset (at most WindowSize of them), from the cache or from a window of the
     // file read ahead, so that many small reads cost one system call. Valid until the next call;
     // a range beyond the end throws.
-    const uint8_t* Read(int64_t Offset, size_t Size);
+    const uint8_t* Read(int64_t Offset, size_t Size) {
+        if (FWindow.data() && Offset >= FWindowStart && Offset - FWindowStart <= int64_t(FWindow.size()) &&
+            Size <= FWindow.size() - size_t(Offset - FWindowStart))
+            return FWindow.data() + (Offset - FWindowStart);
+        return ReadWindow(Offset, Size);
+    }
     // Copies Size bytes at Offset to Dest through the window.
     void CopyTo(int64_t Offset, void* Dest, size_t Size);
 
@@ -65,7 +70,8 @@ private:
     std::string FFileName;
     bool FCached = false;
     std::vector<uint8_t> FCache;
-    TQXFileBuffer FWindow;
+    const uint8_t* ReadWindow(int64_t Offset, size_t Size);
+    TQXFileBuffer FWindow; // empty while the file is cached
     int64_t FWindowStart = 0;
 };
 
@@ -97,8 +103,10 @@ public:
 private:
     void Flush();
     void MakeRoom(size_t Size);
+    void StartWriteBack();
     int FHandle = -1;
     int64_t FWritten = 0;
+    int64_t FWrittenBack = 0; // Whole mode: bytes whose write to the disk was started
     std::string FFileName;
     std::string FTempName; // Whole mode: where the bytes go until Close
     std::unique_ptr<char[]> FBuffer;

@@ -311,6 +311,9 @@ void TQXCsvExport::Run() {
         FSide = std::make_unique<TQXOutputFile>(SideName, TQXOutputFile::Whole);
         Header.Write(*FSide);
     }
+    // A row per string at most: reserved, so that millions of rows are never copied to grow.
+    FRows.reserve(size_t(L.GetTextCount(true)));
+    FCells.reserve(size_t(L.GetTextCount(true)));
     for (int f = 0; f < L.Count(); ++f)
         if (L[f].Error == qxeNone) {
             CheckCancel();

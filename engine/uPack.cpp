@@ -92,28 +92,7 @@ bool TQXList::TextFits(std::string_view Value) const {
 }
 
 void TQXList::WriteText(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item) {
-    WriteText(Dest, Source, Item, TextForm());
-}
-
-void TQXList::WriteText(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item, const TQXTextForm& Form) {
-    thread_local std::string Scratch;
-    std::string_view Data = Form.Encoded(Item, Scratch);
-    size_t Room = Form.Room(Item, Data.size());
-    size_t Chunk = Item.Length > 0 ? size_t(Item.Length) : 0;
-    if (Chunk && !Source) throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "raw chunk");
-    if (Chunk + Room > TQXInputFile::WindowSize) { // a large chunk or many empty fields: in pieces
-        if (Chunk) Dest.CopyFrom(*Source, Item.Offset, Item.Length);
-        std::string Bytes;
-        WriteTextBinary(Bytes, Item);
-        Dest.Write(Bytes);
-        return;
-    }
-    char* At = Dest.Reserve(Chunk + Room);
-    if (Chunk) {
-        std::memcpy(At, Source->Read(Item.Offset, Chunk), Chunk);
-        At += Chunk;
-    }
-    Dest.Commit(Form.Write(At, Item, Data, nullptr));
+    TextForm().WriteItem(Dest, Source, Item);
 }
 
 void TQXList::SaveToBin(const std::string& Folder) {

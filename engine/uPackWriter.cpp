@@ -108,6 +108,9 @@ int64_t TQXPackWriter::WriteRecord(int f, std::vector<std::unique_ptr<TQXInputFi
     int64_t Steps = 0;
     for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
         const TQXText& Item = Texts[i];
+        // Items and their texts are read once each, from memory: ask for them ahead.
+        if (i + 8 <= Record.FStopIndex) __builtin_prefetch(&Texts[i + 8]);
+        if (i + 4 <= Record.FStopIndex) __builtin_prefetch(Texts[i + 4].Value.data());
         TQXInputFile* Source = nullptr;
         if (Item.Length > 0) {
             int Slot = Item.BinFileIndex;
@@ -123,7 +126,7 @@ int64_t TQXPackWriter::WriteRecord(int f, std::vector<std::unique_ptr<TQXInputFi
             }
         }
         if (i < Record.FStopIndex)
-            FList.WriteText(Out, Source, Item, FForm);
+            FForm.WriteItem(Out, Source, Item);
         else if (Item.Length > 0)
             Out.CopyFrom(*Source, Item.Offset, Item.Length);
         ++Steps;

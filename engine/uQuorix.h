@@ -196,7 +196,6 @@ public:
     void WriteText(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item);
     // The binary form of string items under the present options, read once for a whole run.
     TQXTextForm TextForm() const;
-    void WriteText(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item, const TQXTextForm& Form);
     // Appends the binary form of Item's string (count, empty fields, length, data, padding); the
     // padding kept for PaddingOf (Item when null) is the one written back.
     void WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXText* PaddingOf = nullptr) const;

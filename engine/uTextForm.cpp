@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "base/uExceptions.h"
 #include "strings/uStrings.h"
@@ -84,4 +85,26 @@ char* TQXTextForm::Write(char* At, const TQXText& Item, std::string_view Data, c
                                                                         std::to_string(O.S), std::to_string(FieldLimit(O.S))}));
     PutField(LengthAt, Length, O.S, O.BigEndian);
     return PutZeros(At, Item.TrailNull, O.S);
+}
+
+void TQXTextForm::WriteItem(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item) const {
+    thread_local std::string Scratch;
+    const std::string_view Data = Encoded(Item, Scratch);
+    const size_t Chunk = Item.Length > 0 ? size_t(Item.Length) : 0;
+    if (Chunk && !Source) throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "raw chunk");
+    const size_t Need = Chunk + Room(Item, Data.size());
+    if (Need <= TQXInputFile::WindowSize) {
+        char* At = Dest.Reserve(Need);
+        if (Chunk) {
+            std::memcpy(At, Source->Read(Item.Offset, Chunk), Chunk);
+            At += Chunk;
+        }
+        Dest.Commit(Write(At, Item, Data, nullptr));
+        return;
+    }
+    // A large chunk or many empty fields: in pieces.
+    if (Chunk) Dest.CopyFrom(*Source, Item.Offset, Item.Length);
+    std::string Bytes(Room(Item, Data.size()), '\0');
+    Bytes.resize(size_t(Write(Bytes.data(), Item, Data, nullptr) - Bytes.data()));
+    Dest.Write(Bytes);
 }

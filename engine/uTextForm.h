@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/uEncoding.h"
+#include "base/uStream.h"
 #include "engine/uScanOptions.h"
 #include "engine/uStore.h"
 
@@ -28,6 +29,9 @@ struct TQXTextForm {
     // PaddingOf (Item when null) is the one written back. EQuorixError for a length too large for
     // its field.
     char* Write(char* At, const TQXText& Item, std::string_view Data, const TQXText* PaddingOf) const;
+
+    // Appends Item's raw chunk (read from Source) and its binary form to Dest.
+    void WriteItem(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item) const;
 
     // Writes an S-byte unsigned field at At in the given byte order, bytes beyond the low 32 bits
     // zero; returns the end.
