@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -20,15 +21,15 @@ struct TSlot {
 void TQXOrderedWork::Run(size_t Count, int Workers, const TMake& Make, const TUse& Use) {
     if (Count == 0) return;
     const size_t Threads = std::min(size_t(std::max(Workers, 1)), Count);
-    if (Threads == 1) { // no thread but the caller's
+    auto Serial = [&] {
         std::string Bytes;
         for (size_t Piece = 0; Piece < Count; ++Piece) {
             Bytes.clear();
             Make(Piece, Bytes);
             Use(Piece, Bytes);
         }
-        return;
-    }
+    };
+    if (Threads == 1) return Serial(); // no thread but the caller's
     // Piece k lives in slot k % Slots; it is made only once piece k - Slots was used.
     const size_t Slots = 2 * Threads;
     std::vector<TSlot> Ring(Slots);
@@ -60,7 +61,14 @@ void TQXOrderedWork::Run(size_t Count, int Workers, const TMake& Make, const TUs
         }
     };
     std::vector<std::thread> Pool;
-    for (size_t t = 0; t < Threads; ++t) Pool.emplace_back(Work);
+    for (size_t t = 0; t < Threads; ++t) {
+        try {
+            Pool.emplace_back(Work);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: fewer do the work
+        }
+    }
+    if (Pool.empty()) return Serial();
     auto Finish = [&] {
         {
             std::lock_guard<std::mutex> Guard(Lock);

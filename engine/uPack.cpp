@@ -1,13 +1,12 @@
 // Writing the store back into data files.
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
 
 #include "engine/uPackWriter.h"
-#include "engine/uTextForm.h"
 #include "engine/uQuorix.h"
+#include "engine/uTextForm.h"
 #include "strings/uStrings.h"
 
 namespace fs = std::filesystem;
@@ -139,7 +138,13 @@ void TQXList::SaveToBinCheck(const fs::path& Output) const {
         }
     };
     std::vector<std::thread> Helpers;
-    for (size_t Range = 1; Range + 1 < Bounds.size(); ++Range) Helpers.emplace_back(CheckRange, Range);
+    for (size_t Range = 1; Range + 1 < Bounds.size(); ++Range) {
+        try {
+            Helpers.emplace_back(CheckRange, Range);
+        } catch (const std::system_error&) {
+            CheckRange(Range); // no thread to be had: checked here
+        }
+    }
     CheckRange(0);
     for (std::thread& Helper : Helpers) Helper.join();
     for (const std::exception_ptr& Error : Errors)
