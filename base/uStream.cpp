@@ -56,6 +56,43 @@ const uint8_t* TQXInputFile::View(int64_t Offset, int64_t Size) const {
     return FCache.data() + Offset;
 }
 
+const uint8_t* TQXInputFile::ReadWindow(int64_t Offset, size_t Size) {
+    if (FCached) return View(Offset, int64_t(Size));
+    if (Offset < 0 || Size > WindowSize) throw FileError(FFileName, EINVAL);
+    // Reads that go on forward get a full window; a jump elsewhere reads a small one, so that
+    // scattered reads do not each cost a full window.
+    const int64_t WindowEnd = FWindowStart + int64_t(FWindow.size());
+    const bool Forward = Offset >= FWindowStart && Offset <= WindowEnd + int64_t(WindowSize);
+    const size_t Want = std::max(Size, Forward ? WindowSize : size_t(16) << 10);
+    uint8_t* Data = FWindow.Resize(Want);
+    size_t Got = 0;
+    while (Got < Want) {
+        ssize_t Part = ::pread(FHandle, Data + Got, Want - Got, Offset + int64_t(Got));
+        if (Part < 0 && errno == EINTR) continue;
+        if (Part < 0) {
+            FWindow.Resize(0);
+            throw FileError(FFileName);
+        }
+        if (Part == 0) break; // the end of the file
+        Got += size_t(Part);
+    }
+    FWindow.Resize(Got);
+    FWindowStart = Offset;
+    if (Got < Size) throw FileError(FFileName, EIO); // the file is shorter than its items say
+    return Data;
+}
+
+void TQXInputFile::CopyTo(int64_t Offset, void* Dest, size_t Size) {
+    auto* Out = static_cast<uint8_t*>(Dest);
+    while (Size > 0) {
+        size_t Part = std::min(Size, WindowSize);
+        std::memcpy(Out, Read(Offset, Part), Part);
+        Out += Part;
+        Offset += int64_t(Part);
+        Size -= Part;
+    }
+}
+
 void TQXInputFile::ReadAt(int64_t Offset, void* Dest, size_t Size) const {
     if (FCached) {
         std::memcpy(Dest, View(Offset, int64_t(Size)), Size);
@@ -103,7 +140,8 @@ TQXOutputFile::TQXOutputFile(const std::string& FileName, TMode Mode) : FFileNam
         struct stat Info;
         if (::fstat(FHandle, &Info) == 0) FWritten = Info.st_size;
     }
-    FBuffer.reserve(1 << 20);
+    FCapacity = size_t(1) << 20;
+    FBuffer = std::make_unique_for_overwrite<char[]>(FCapacity);
 }
 
 TQXOutputFile::~TQXOutputFile() {
@@ -112,8 +150,8 @@ TQXOutputFile::~TQXOutputFile() {
 }
 
 void TQXOutputFile::Flush() {
-    const char* Data = FBuffer.data();
-    size_t Size = FBuffer.size();
+    const char* Data = FBuffer.get();
+    size_t Size = FSize;
     while (Size > 0) {
         ssize_t Put = ::write(FHandle, Data, Size);
         if (Put < 0 && errno == EINTR) continue;
@@ -121,30 +159,54 @@ void TQXOutputFile::Flush() {
         Data += Put;
         Size -= size_t(Put);
     }
-    FWritten += int64_t(FBuffer.size());
-    FBuffer.clear();
+    FWritten += int64_t(FSize);
+    FSize = 0;
+    StartWriteBack();
+}
+
+void TQXOutputFile::StartWriteBack() {
+#ifdef __linux__
+    // A whole file ends with fsync: what is on its way to the disk by then need not be waited for.
+    constexpr int64_t Step = int64_t(8) << 20;
+    if (FTempName.empty() || FWritten - FWrittenBack < Step) return;
+    ::sync_file_range(FHandle, FWrittenBack, FWritten - FWrittenBack, SYNC_FILE_RANGE_WRITE); // a hint: errors surface at fsync
+    FWrittenBack = FWritten;
+#endif
+}
+
+void TQXOutputFile::MakeRoom(size_t Size) {
+    Flush();
+    if (Size <= FCapacity) return;
+    FBuffer = std::make_unique_for_overwrite<char[]>(Size);
+    FCapacity = Size;
 }
 
 void TQXOutputFile::Write(const void* Data, size_t Size) {
-    if (FBuffer.size() + Size > FBuffer.capacity()) Flush();
-    if (Size >= FBuffer.capacity()) {
-        FBuffer.assign(static_cast<const char*>(Data), Size);
+    if (Size > FCapacity - FSize) {
         Flush();
-        return;
+        if (Size >= FCapacity) { // straight from the caller's bytes
+            const char* Bytes = static_cast<const char*>(Data);
+            while (Size > 0) {
+                ssize_t Put = ::write(FHandle, Bytes, Size);
+                if (Put < 0 && errno == EINTR) continue;
+                if (Put < 0) throw FileError(FFileName);
+                Bytes += Put;
+                Size -= size_t(Put);
+                FWritten += Put;
+            }
+            StartWriteBack();
+            return;
+        }
     }
-    FBuffer.append(static_cast<const char*>(Data), Size);
+    std::memcpy(FBuffer.get() + FSize, Data, Size);
+    FSize += Size;
 }
 
-void TQXOutputFile::CopyFrom(const TQXInputFile& Source, int64_t Offset, int64_t Size) {
-    if (const uint8_t* Bytes = Source.View(Offset, Size)) {
-        Write(Bytes, size_t(Size));
-        return;
-    }
-    char Chunk[1 << 16];
+void TQXOutputFile::CopyFrom(TQXInputFile& Source, int64_t Offset, int64_t Size) {
+    if (Size < 0) throw FileError(Source.FileName(), EINVAL);
     while (Size > 0) {
-        size_t Part = size_t(std::min<int64_t>(Size, sizeof Chunk));
-        Source.ReadAt(Offset, Chunk, Part);
-        Write(Chunk, Part);
+        size_t Part = size_t(std::min<int64_t>(Size, int64_t(TQXInputFile::WindowSize)));
+        Write(Source.Read(Offset, Part), Part);
         Offset += int64_t(Part);
         Size -= int64_t(Part);
     }

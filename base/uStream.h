@@ -51,12 +51,28 @@ public:
     void Cache();
     // The cached bytes at Offset, or nullptr when not cached; a range beyond the end throws.
     const uint8_t* View(int64_t Offset, int64_t Size) const;
+    // The Size bytes at Offset (at most WindowSize of them), from the cache or from a window of the
+    // file read ahead, so that many small reads cost one system call. Valid until the next call;
+    // a range beyond the end throws.
+    const uint8_t* Read(int64_t Offset, size_t Size) {
+        if (FWindow.data() && Offset >= FWindowStart && Offset - FWindowStart <= int64_t(FWindow.size()) &&
+            Size <= FWindow.size() - size_t(Offset - FWindowStart))
+            return FWindow.data() + (Offset - FWindowStart);
+        return ReadWindow(Offset, Size);
+    }
+    // Copies Size bytes at Offset to Dest through the window.
+    void CopyTo(int64_t Offset, void* Dest, size_t Size);
+
+    static constexpr size_t WindowSize = size_t(1) << 20;
 
 private:
     int FHandle = -1;
     std::string FFileName;
     bool FCached = false;
     std::vector<uint8_t> FCache;
+    const uint8_t* ReadWindow(int64_t Offset, size_t Size);
+    TQXFileBuffer FWindow; // empty while the file is cached
+    int64_t FWindowStart = 0;
 };
 
 // A file created (emptied) for writing with its own buffer; throws std::system_error naming the file.
@@ -72,22 +88,27 @@ public:
     TQXOutputFile& operator=(const TQXOutputFile&) = delete;
     void Write(const void* Data, size_t Size);
     void Write(const std::string& Data) { Write(Data.data(), Data.size()); }
-    // Direct access to the pending bytes, for writers that append in place; call Flushed after.
-    std::string& Buffer() { return FBuffer; }
-    void Flushed() {
-        if (FBuffer.size() >= (1u << 20)) Flush();
+    // Room for Size bytes written in place at the returned address; Commit(end) keeps them.
+    char* Reserve(size_t Size) {
+        if (Size > FCapacity - FSize) MakeRoom(Size);
+        return FBuffer.get() + FSize;
     }
+    void Commit(char* End) { FSize = size_t(End - FBuffer.get()); }
     // Copies Size bytes at Offset of Source.
-    void CopyFrom(const TQXInputFile& Source, int64_t Offset, int64_t Size);
+    void CopyFrom(TQXInputFile& Source, int64_t Offset, int64_t Size);
     // Flushes and closes; errors of the last writes surface here.
     void Close();
-    int64_t Position() const { return FWritten + int64_t(FBuffer.size()); }
+    int64_t Position() const { return FWritten + int64_t(FSize); }
 
 private:
     void Flush();
+    void MakeRoom(size_t Size);
+    void StartWriteBack();
     int FHandle = -1;
     int64_t FWritten = 0;
+    int64_t FWrittenBack = 0; // Whole mode: bytes whose write to the disk was started
     std::string FFileName;
     std::string FTempName; // Whole mode: where the bytes go until Close
-    std::string FBuffer;
+    std::unique_ptr<char[]> FBuffer;
+    size_t FSize = 0, FCapacity = 0;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/uHex.h"
+#include "base/uOrderedWork.h"
 #include "csv/uCsvFormat.h"
 #include "csv/uCsvRawCell.h"
 #include "csv/uEscSeq.h"
@@ -65,7 +66,7 @@ private:
         FCells.push_back(ItemIndex);
         ++FRows.back().CellCount;
     }
-    const TQXInputFile* Source(int Record, uint32_t ItemIndex);
+    TQXInputFile* Source(int Record, uint32_t ItemIndex);
     void RawBlock(int Record, uint32_t From, uint32_t To, bool WithCount, int64_t& SideLength, std::string* Inline);
     void RowBlock(int Record, uint32_t From, uint32_t To, bool WithCount) {
         TRow& Row = FRows.back();
@@ -81,6 +82,9 @@ private:
     bool ArrayBlock(int Record, uint32_t& g, uint32_t& RunStart);
     void ExportFile(int Record);
     std::unique_ptr<TQXOutputFile> Write();
+    // Appends rows From .. To-1 to Bytes in the CSV's encoding; runs on several threads at once.
+    void FormatRows(size_t From, size_t To, std::string& Bytes) const;
+    static constexpr size_t RowsPerPiece = 8192;
     void Progress() {
         L.Progress().Step(1);
         if ((++FSteps & 4095) == 0) CheckCancel();
@@ -105,15 +109,24 @@ private:
     int64_t FPendingTrail = -1, FPendingLead = -1;
     int64_t FSteps = 0;
     std::string FScratch;
+    // What the rows are formatted with, set by Write.
+    uint32_t FCodePage = 0;
+    std::shared_ptr<const TQXEncoding> FEncoding;
+    char32_t FDelimiter = 0, FQuote = 0;
+    bool FUnicode = true;
+    size_t FWidth = 0;
+    std::vector<std::string> FShortNames;
+    std::vector<size_t> FFirstRow, FTailRow;
+    std::vector<uint64_t> FCellsBefore, FFileCells;
+    uint64_t FTotalCells = 0;
 };
 
-const TQXInputFile* TQXCsvExport::Source(int Record, uint32_t ItemIndex) {
+TQXInputFile* TQXCsvExport::Source(int Record, uint32_t ItemIndex) {
     int Slot = Item(ItemIndex).BinFileIndex;
     const std::string& Name = L.GetSourceFileName(Record, ItemIndex);
     if (Slot < 0 || size_t(Slot) >= L.BinFiles().size()) {
         if (FDataFileRecord != Record) {
             FDataFile = std::make_unique<TQXInputFile>(Name);
-            FDataFile->Cache();
             FDataFileRecord = Record;
         }
         return FDataFile.get();
@@ -133,10 +146,10 @@ void TQXCsvExport::RawBlock(int Record, uint32_t From, uint32_t To, bool WithCou
     auto Chunk = [&](uint32_t i) {
         const TQXText& T = Item(i);
         if (T.Length <= 0) return;
-        const TQXInputFile* Src = Source(Record, i);
+        TQXInputFile* Src = Source(Record, i);
         size_t At = B.size();
         B.resize(At + size_t(T.Length));
-        Src->ReadAt(T.Offset, B.data() + At, size_t(T.Length));
+        Src->CopyTo(T.Offset, B.data() + At, size_t(T.Length));
     };
     if (FPendingTrail >= 0) {
         Zeros(FPendingTrail);
@@ -298,6 +311,9 @@ void TQXCsvExport::Run() {
         FSide = std::make_unique<TQXOutputFile>(SideName, TQXOutputFile::Whole);
         Header.Write(*FSide);
     }
+    // A row per string at most: reserved, so that millions of rows are never copied to grow.
+    FRows.reserve(size_t(L.GetTextCount(true)));
+    FCells.reserve(size_t(L.GetTextCount(true)));
     for (int f = 0; f < L.Count(); ++f)
         if (L[f].Error == qxeNone) {
             CheckCancel();
@@ -318,57 +334,76 @@ void TQXCsvExport::Run() {
 
 std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
     const TQXOptionData& O = L.Options();
-    const uint32_t CodePage = uint32_t(O.Int(qxoCsvEncod));
-    auto Encoding = TQXEncoding::ForCodePage(CodePage); // an unknown code page ends the export here
-    char32_t Delimiter = char32_t(O.Int(qxoCsvDelim));
-    const char32_t Quote = char32_t(O.Int(qxoCsvQuote));
-    if (Delimiter == 0) // the table's automatic rule
-        Delimiter = CodePage == 65001 || Encoding->MaxCharSize() == 1 ? LocaleListSeparator() : U'\t';
+    FCodePage = uint32_t(O.Int(qxoCsvEncod));
+    FEncoding = TQXEncoding::ForCodePage(FCodePage); // an unknown code page ends the export here
+    FDelimiter = char32_t(O.Int(qxoCsvDelim));
+    FQuote = char32_t(O.Int(qxoCsvQuote));
+    if (FDelimiter == 0) // the table's automatic rule
+        FDelimiter = FCodePage == 65001 || FEncoding->MaxCharSize() == 1 ? LocaleListSeparator() : U'\t';
+    FUnicode = FCodePage == 65001 || FCodePage == 1200 || FCodePage == 1201;
 
-    size_t Width = 0;
-    for (const TRow& Row : FRows) Width = std::max<size_t>(Width, (FIndexCol ? 2 : 1) + Row.CellCount);
+    FWidth = 0;
+    for (const TRow& Row : FRows) FWidth = std::max<size_t>(FWidth, (FIndexCol ? 2 : 1) + Row.CellCount);
 
     auto File = std::make_unique<TQXOutputFile>(FFileName, TQXOutputFile::Whole);
     TQXOutputFile& Out = *File;
-    Out.Write(std::string(CsvByteOrderMark(CodePage)));
-    std::string Line, Delim, Cell, Encoded, Back, Padding;
-    TQXCodePoints Points;
-    const bool Unicode = CodePage == 65001 || CodePage == 1200 || CodePage == 1201;
-    CsvAppendChar(Delim, Delimiter);
-    auto Put = [&](std::string_view Text, bool Last) {
-        CsvQuoteCell(Line, Text, Delimiter, Quote, false);
-        if (!Last) Line += Delim;
-    };
-    std::vector<std::string> ShortNames(size_t(L.Count()));
-    for (int f = 0; f < L.Count(); ++f) ShortNames[size_t(f)] = L.GetShortFileName(f);
+    Out.Write(std::string(CsvByteOrderMark(FCodePage)));
+    FShortNames.resize(size_t(L.Count()));
+    for (int f = 0; f < L.Count(); ++f) FShortNames[size_t(f)] = L.GetShortFileName(f);
     // The completeness marker: the first row of each file gives the text cells before the file,
     // the file's own and the CSV's total, so that an import notices rows deleted or cut off.
     // The tail cell (in the file's last row with a name) carries a bare J, so that a file whose
     // first row was deleted still shows that the CSV has markers.
-    std::vector<size_t> FirstRow(size_t(L.Count()), SIZE_MAX), TailRow(size_t(L.Count()), SIZE_MAX);
-    std::vector<uint64_t> CellsBefore(size_t(L.Count())), FileCells(size_t(L.Count()));
-    uint64_t TotalCells = 0;
+    FFirstRow.assign(size_t(L.Count()), SIZE_MAX);
+    FTailRow.assign(size_t(L.Count()), SIZE_MAX);
+    FCellsBefore.assign(size_t(L.Count()), 0);
+    FFileCells.assign(size_t(L.Count()), 0);
+    FTotalCells = 0;
     for (size_t r = 0, File = 0; r < FRows.size(); ++r) {
-        if (FRows[r].Record >= 0 && FirstRow[size_t(FRows[r].Record)] == SIZE_MAX) {
+        if (FRows[r].Record >= 0 && FFirstRow[size_t(FRows[r].Record)] == SIZE_MAX) {
             File = size_t(FRows[r].Record);
-            FirstRow[File] = r;
-            CellsBefore[File] = TotalCells;
+            FFirstRow[File] = r;
+            FCellsBefore[File] = FTotalCells;
         }
-        if (FRows[r].Record >= 0) TailRow[size_t(FRows[r].Record)] = r;
+        if (FRows[r].Record >= 0) FTailRow[size_t(FRows[r].Record)] = r;
         // A plain row is read as one cell at least, an array row as its count.
         uint64_t Cells = FRows[r].CountField == NoCount ? std::max<uint32_t>(1, FRows[r].CellCount) : FRows[r].CellCount;
-        FileCells[File] += Cells;
-        TotalCells += Cells;
+        FFileCells[File] += Cells;
+        FTotalCells += Cells;
     }
-    for (size_t r = 0; r < FRows.size(); ++r) {
-        if ((r & 4095) == 4095) CheckCancel();
+    // Pieces of rows are formatted on worker threads while this one writes the pieces before.
+    const size_t Pieces = (FRows.size() + RowsPerPiece - 1) / RowsPerPiece;
+    TQXOrderedWork::Run(
+        Pieces, L.WorkersFor(Pieces),
+        [this](size_t Piece, std::string& Bytes) {
+            FormatRows(Piece * RowsPerPiece, std::min(FRows.size(), (Piece + 1) * RowsPerPiece), Bytes);
+        },
+        [&](size_t, std::string& Bytes) {
+            CheckCancel();
+            Out.Write(Bytes);
+        });
+    return File;
+}
+
+void TQXCsvExport::FormatRows(size_t From, size_t To, std::string& Bytes) const {
+    thread_local std::string Line, Cell, Encoded, Back, Padding;
+    thread_local TQXCodePoints Points;
+    Line.clear();
+    const TQXEncoding& Encoding = *FEncoding;
+    std::string Delim;
+    CsvAppendChar(Delim, FDelimiter);
+    auto Put = [&](std::string_view Text, bool Last) {
+        CsvQuoteCell(Line, Text, FDelimiter, FQuote, false);
+        if (!Last) Line += Delim;
+    };
+    for (size_t r = From; r < To; ++r) {
         const TRow& Row = FRows[r];
         size_t Column = 0;
         if (FIndexCol) {
             Put(std::to_string(r + 1), false);
             ++Column;
         }
-        Put(Row.Record >= 0 ? std::string_view(ShortNames[size_t(Row.Record)]) : std::string_view(), false);
+        Put(Row.Record >= 0 ? std::string_view(FShortNames[size_t(Row.Record)]) : std::string_view(), false);
         ++Column;
         for (uint32_t c = 0; c < Row.CellCount; ++c, ++Column) {
             uint32_t ItemIndex = FCells[Row.CellStart + c];
@@ -378,10 +413,10 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
                 Text = Cell;
             }
             // A spreadsheet reads a quoted cell as text, never as a number, date or formula.
-            CsvQuoteCell(Line, Text, Delimiter, Quote, FQuoteTexts && ItemIndex != NoItem);
+            CsvQuoteCell(Line, Text, FDelimiter, FQuote, FQuoteTexts && ItemIndex != NoItem);
             Line += Delim;
         }
-        for (; Column < Width; ++Column) Put({}, false);
+        for (; Column < FWidth; ++Column) Put({}, false);
         // The raw cell: the C and L fields, and the inline bytes.
         Cell.clear();
         if (Row.CountField == ContinuationCount) {
@@ -395,13 +430,13 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
             Cell += "L:";
             Cell += UIntToHex(uint64_t(Row.SideLength), 2);
         }
-        if (Row.Record >= 0 && FirstRow[size_t(Row.Record)] == r) {
+        if (Row.Record >= 0 && FFirstRow[size_t(Row.Record)] == r) {
             if (!Cell.empty()) Cell += '|';
-            Cell += "J:" + std::to_string(CellsBefore[size_t(Row.Record)]) + "/" +
-                    std::to_string(FileCells[size_t(Row.Record)]) + "/" + std::to_string(TotalCells);
+            Cell += "J:" + std::to_string(FCellsBefore[size_t(Row.Record)]) + "/" +
+                    std::to_string(FFileCells[size_t(Row.Record)]) + "/" + std::to_string(FTotalCells);
         }
         // The number of text cells of a row that may be padded: its empty last texts are texts.
-        if (FMultiCol && Row.CountField == NoCount && Width - (FIndexCol ? 2 : 1) > 1) {
+        if (FMultiCol && Row.CountField == NoCount && FWidth - (FIndexCol ? 2 : 1) > 1) {
             if (!Cell.empty()) Cell += '|';
             Cell += "S:";
             Cell += std::to_string(Row.CellCount);
@@ -424,33 +459,24 @@ std::unique_ptr<TQXOutputFile> TQXCsvExport::Write() {
         Put(Cell, false);
         auto Tail = FTails.find(r);
         Cell = Tail == FTails.end() ? std::string() : Tail->second;
-        if (Row.Record >= 0 && TailRow[size_t(Row.Record)] == r) Cell += Cell.empty() ? "J" : "|J";
+        if (Row.Record >= 0 && FTailRow[size_t(Row.Record)] == r) Cell += Cell.empty() ? "J" : "|J";
         Put(Cell, true);
         if (r + 1 < FRows.size()) Line += "\r\n";
-        if (!Unicode) { // a code page that lacks a character would turn it into '?' for good
+        if (!FUnicode) { // a code page that lacks a character would turn it into '?' for good
             Encoded.clear();
-            Encoding->Encode(Line, Encoded);
-            Encoding->Decode(reinterpret_cast<const uint8_t*>(Encoded.data()), Encoded.size(), Points);
+            Encoding.Encode(Line, Encoded);
+            Encoding.Decode(reinterpret_cast<const uint8_t*>(Encoded.data()), Encoded.size(), Points);
             Back = TQXEncoding::CodePointsToUtf8(Points.data(), Points.size());
             if (Back != Line)
                 throw EQuorixError(QXStrings::Format(QXStrings::SCsvEncodingLoss,
-                                                     {std::to_string(r + 1), Encoding->DisplayName()}));
-            Out.Write(Encoded);
-            Line.clear();
-            continue;
-        }
-        if (Line.size() >= (1u << 20) || r + 1 == FRows.size()) {
-            if (CodePage == 65001) {
-                Out.Write(Line);
-            } else {
-                Encoded.clear();
-                CsvEncodeFromUtf8(*Encoding, Line, Encoded);
-                Out.Write(Encoded);
-            }
+                                                     {std::to_string(r + 1), Encoding.DisplayName()}));
+            Bytes += Encoded;
             Line.clear();
         }
     }
-    return File;
+    if (!FUnicode) return;
+    if (FCodePage == 65001) Bytes += Line;
+    else CsvEncodeFromUtf8(Encoding, Line, Bytes);
 }
 
 void TQXList::SaveToCsv(const std::string& FileName) {

@@ -2,31 +2,24 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 
 #include "engine/uPackWriter.h"
 #include "engine/uQuorix.h"
+#include "engine/uTextForm.h"
 #include "strings/uStrings.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Writes an S-byte unsigned field at At; bytes beyond the low 32 bits are zero.
-void PutField(char* At, uint64_t Value, int S, bool BigEndian) {
-    for (int i = 0; i < S; ++i) {
-        int Shift = BigEndian ? 8 * (S - 1 - i) : 8 * i;
-        At[i] = char(Shift < 32 ? (Value >> Shift) & 0xFF : 0);
-    }
-}
-
 void AppendField(std::string& Dest, uint64_t Value, int S, bool BigEndian) {
     size_t At = Dest.size();
     Dest.resize(At + size_t(S));
-    PutField(Dest.data() + At, Value, S, BigEndian);
+    TQXTextForm::PutField(Dest.data() + At, Value, S, BigEndian);
 }
 
-// The largest value an S-byte field holds as written (never more than 32 bits).
-uint64_t FieldLimit(int S) { return S >= 4 ? 0xFFFFFFFFull : (uint64_t(1) << (8 * S)) - 1; }
+uint64_t FieldLimit(int S) { return TQXTextForm::FieldLimit(S); }
 
 // Whether a relative name stays below its folder: no absolute path, no "." or ".." part.
 bool StaysInside(const std::string& ShortName) {
@@ -55,41 +48,24 @@ fs::path Canonical(const std::string& Name) {
 
 } // namespace
 
+TQXTextForm TQXList::TextForm() const {
+    return TQXTextForm{const_cast<TQXList*>(this)->ScanOptions(), *FEncoding, FMinCharSize,
+                       FEncoding->CodePage() == 65001, FStore->Padding, FPaddingRewritten};
+}
+
 void TQXList::WriteField(std::string& Dest, uint64_t Value) const {
     const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
     AppendField(Dest, Value, O.S, O.BigEndian);
 }
 
 void TQXList::WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXText* PaddingOf) const {
-    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
-    if (Item.MultiCount > 0) AppendField(Dest, uint64_t(Item.MultiCount), O.S, O.BigEndian);
-    Dest.append(size_t(Item.LeadNull) * size_t(O.S), '\0');
-    size_t LengthAt = Dest.size();
-    AppendField(Dest, 0, O.S, O.BigEndian);
-    size_t DataAt = Dest.size();
-    FEncoding->Encode(Item.Value, Dest);
-    uint64_t Length;
-    if (O.InChars) {
-        Dest.append(size_t(FMinCharSize), '\0'); // the terminator takes one code unit
-        Length = TQXEncoding::Utf16Length(Item.Value) + (O.WithNull ? 1 : 0);
-    } else {
-        Length = Dest.size() - DataAt;
-        size_t r = O.Align > 1 ? Length % O.Align : 0;
-        // Padding read as other bytes than zeros goes back as read while the text keeps its size.
-        const auto& Padding = FStore->Padding;
-        auto Kept = Padding.empty() ? Padding.end() : Padding.find(PaddingOf ? PaddingOf : &Item);
-        if (Kept != Padding.end() && Kept->second.Length == Length && Kept->second.Bytes.size() == O.Align - r) {
-            Dest.append(Kept->second.Bytes);
-        } else {
-            if (r) Dest.append(O.Align - r, '\0');
-            if (Kept != Padding.end()) ++FPaddingRewritten;
-        }
-    }
-    if (Length > FieldLimit(O.S)) // the check before packing keeps this from happening
-        throw EQuorixError(QXStrings::Format(QXStrings::STextTooLong, {"", "", std::to_string(Length),
-                                                                        std::to_string(O.S), std::to_string(FieldLimit(O.S))}));
-    PutField(Dest.data() + LengthAt, Length, O.S, O.BigEndian);
-    Dest.append(size_t(Item.TrailNull) * size_t(O.S), '\0');
+    const TQXTextForm Form = TextForm();
+    thread_local std::string Scratch;
+    std::string_view Data = Form.Encoded(Item, Scratch);
+    const size_t At = Dest.size();
+    Dest.resize(At + Form.Room(Item, Data.size()));
+    char* End = Form.Write(Dest.data() + At, Item, Data, PaddingOf);
+    Dest.resize(size_t(End - Dest.data()));
 }
 
 TQXList::TQXTextBudget TQXList::TextBudget(std::string_view Value) const {
@@ -114,18 +90,14 @@ bool TQXList::TextFits(std::string_view Value) const {
     return TextBudget(Value).Fits();
 }
 
-void TQXList::WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item) {
-    if (Item.Length > 0) {
-        if (!Source) throw std::system_error(std::make_error_code(std::errc::bad_file_descriptor), "raw chunk");
-        Dest.CopyFrom(*Source, Item.Offset, Item.Length);
-    }
-    WriteTextBinary(Dest.Buffer(), Item);
-    Dest.Flushed();
+void TQXList::WriteText(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item) {
+    TextForm().WriteItem(Dest, Source, Item);
 }
 
 void TQXList::SaveToBin(const std::string& Folder) {
     TQXProgressScope Stop(FProgress, true, [this] { return int64_t(Count()); });
     FPaddingRewritten = 0;
+    ScanOptions(); // refreshed here, so that the checks and writers only read them
     const fs::path Output = Canonical(Folder);
     SaveToBinCheck(Output);
     SaveToBinWrite(Output);
@@ -133,7 +105,54 @@ void TQXList::SaveToBin(const std::string& Folder) {
 
 // Everything that could refuse the run is checked before the first file is written.
 void TQXList::SaveToBinCheck(const fs::path& Output) const {
-    const TQXScanOptions& O = const_cast<TQXList*>(this)->ScanOptions();
+    const std::vector<TQXBinFile>& BinFiles = FStore->BinFiles;
+    // The CSV file and the side files of an import are sources whether an item reads them or not:
+    // a record may be named like one of them.
+    std::vector<std::string> ImportFiles{FStore->ImportedCsv};
+    for (size_t Slot = 1; Slot < BinFiles.size(); ++Slot) ImportFiles.push_back(BinFiles[Slot].Name);
+    for (const std::string& Name : ImportFiles)
+        if (!Name.empty() && FolderHolds(Output, Canonical(Name)))
+            throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource, {Output.string(), Name}));
+    // The records are checked in ranges of about equal item counts, one thread each; the error
+    // reported is the one of the first record at fault, as a check in file order would find.
+    const int Records = Count();
+    const int Threads = WorkersFor(size_t(Records));
+    auto ItemsOf = [&](int f) {
+        const TQXData& Record = FStore->Records[size_t(f)];
+        return Record.Error == qxeNone ? uint64_t(Record.FStopIndex - Record.FStartIndex) + 1 : 0;
+    };
+    uint64_t Items = 0, Seen = 0;
+    for (int f = 0; f < Records; ++f) Items += ItemsOf(f);
+    std::vector<int> Bounds{0};
+    for (int f = 0; f < Records && int(Bounds.size()) < Threads; ++f) {
+        Seen += ItemsOf(f);
+        if (Seen * uint64_t(Threads) >= Items * Bounds.size()) Bounds.push_back(f + 1);
+    }
+    Bounds.push_back(Records);
+    std::vector<std::exception_ptr> Errors(Bounds.size() - 1);
+    auto CheckRange = [&](size_t Range) {
+        try {
+            SaveToBinCheckRecords(Output, Bounds[Range], Bounds[Range + 1]);
+        } catch (...) {
+            Errors[Range] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> Helpers;
+    for (size_t Range = 1; Range + 1 < Bounds.size(); ++Range) {
+        try {
+            Helpers.emplace_back(CheckRange, Range);
+        } catch (const std::system_error&) {
+            CheckRange(Range); // no thread to be had: checked here
+        }
+    }
+    CheckRange(0);
+    for (std::thread& Helper : Helpers) Helper.join();
+    for (const std::exception_ptr& Error : Errors)
+        if (Error) std::rethrow_exception(Error);
+}
+
+void TQXList::SaveToBinCheckRecords(const fs::path& Output, int From, int To) const {
+    const TQXScanOptions& O = FScanOptions;
     const uint64_t Limit = FieldLimit(O.S);
     const std::vector<TQXData>& Records = FStore->Records;
     const std::vector<TQXBinFile>& BinFiles = FStore->BinFiles;
@@ -147,14 +166,7 @@ void TQXList::SaveToBinCheck(const fs::path& Output) const {
         if (SlotInside[size_t(Slot)] < 0) SlotInside[size_t(Slot)] = FolderHolds(Output, Canonical(BinFiles[size_t(Slot)].Name));
         return SlotInside[size_t(Slot)] == 1;
     };
-    // The CSV file and the side files of an import are sources whether an item reads them or not:
-    // a record may be named like one of them.
-    std::vector<std::string> ImportFiles{FStore->ImportedCsv};
-    for (size_t Slot = 1; Slot < BinFiles.size(); ++Slot) ImportFiles.push_back(BinFiles[Slot].Name);
-    for (const std::string& Name : ImportFiles)
-        if (!Name.empty() && FolderHolds(Output, Canonical(Name)))
-            throw EQuorixError(QXStrings::Format(QXStrings::SOutputHoldsSource, {Output.string(), Name}));
-    for (int f = 0; f < Count(); ++f) {
+    for (int f = From; f < To; ++f) {
         const TQXData& Record = Records[size_t(f)];
         if (Record.Error != qxeNone) continue;
         std::string ShortName = GetShortFileName(f);
@@ -201,6 +213,5 @@ void TQXList::SaveToBinCheck(const fs::path& Output) const {
 // after the files being written.
 void TQXList::SaveToBinWrite(const fs::path& Output) {
     FProgress.Start(GetTextCount(true));
-    ScanOptions(); // refreshed here, so that the writers only read them
     TQXPackWriter(*this, Output, WorkersFor(size_t(Count()))).Run();
 }

@@ -7,7 +7,7 @@
 namespace fs = std::filesystem;
 
 TQXPackWriter::TQXPackWriter(TQXList& List, fs::path Output, int Workers)
-    : FList(List), FStore(List.Store()), FOutput(std::move(Output)), FWorkers(Workers) {
+    : FList(List), FStore(List.Store()), FForm(List.TextForm()), FOutput(std::move(Output)), FWorkers(Workers) {
     for (int f = 0; f < FList.Count(); ++f)
         if (FStore.Records[size_t(f)].Error == qxeNone) FRecords.push_back(f);
     FSteps.assign(FRecords.size(), -1);
@@ -108,14 +108,14 @@ int64_t TQXPackWriter::WriteRecord(int f, std::vector<std::unique_ptr<TQXInputFi
     int64_t Steps = 0;
     for (uint32_t i = Record.FStartIndex; i <= Record.FStopIndex; ++i) {
         const TQXText& Item = Texts[i];
-        const TQXInputFile* Source = nullptr;
+        // Items and their texts are read once each, from memory: ask for them ahead.
+        if (i + 8 <= Record.FStopIndex) __builtin_prefetch(&Texts[i + 8]);
+        if (i + 4 <= Record.FStopIndex) __builtin_prefetch(Texts[i + 4].Value.data());
+        TQXInputFile* Source = nullptr;
         if (Item.Length > 0) {
             int Slot = Item.BinFileIndex;
             if (Slot < 0 || size_t(Slot) >= BinFiles.size()) {
-                if (!DataFile) {
-                    DataFile = std::make_unique<TQXInputFile>(FList.GetSourceFileName(f, i));
-                    DataFile->Cache();
-                }
+                if (!DataFile) DataFile = std::make_unique<TQXInputFile>(FList.GetSourceFileName(f, i));
                 Source = DataFile.get();
             } else {
                 if (SideFiles.size() <= size_t(Slot)) SideFiles.resize(size_t(Slot) + 1);
@@ -126,7 +126,7 @@ int64_t TQXPackWriter::WriteRecord(int f, std::vector<std::unique_ptr<TQXInputFi
             }
         }
         if (i < Record.FStopIndex)
-            FList.WriteText(Out, Source, Item);
+            FForm.WriteItem(Out, Source, Item);
         else if (Item.Length > 0)
             Out.CopyFrom(*Source, Item.Offset, Item.Length);
         ++Steps;

@@ -35,6 +35,7 @@ private:
 
     TQXList& FList;
     const TQXStore& FStore;
+    const TQXTextForm FForm;
     const std::filesystem::path FOutput;
     const int FWorkers;
     std::vector<int> FRecords;     // the error-free records, in order

@@ -20,6 +20,7 @@
 #include "charset/uCharList.h"
 #include "engine/uScanOptions.h"
 #include "engine/uStore.h"
+#include "engine/uTextForm.h"
 #include "filters/uFilters.h"
 
 using TQXOptionChangeEvent = std::function<void(uint8_t Option, bool IsSave)>;
@@ -168,8 +169,8 @@ public:
     // ScanPath's work on a store built aside (from NewStore); the present store is not touched.
     // On EQuorix the store holds what was scanned; on EQuorixCancelled it is to be dropped.
     void ScanPathInto(TQXStore& Store, const std::string& Path);
-    // Threads ScanPath scans files on and SaveToBin writes files on: 0 (the default) as many as the
-    // machine has cores, 1 none but the caller's. The result is the same whatever the number.
+    // Threads ScanPath scans files on, SaveToBin writes files on and SaveToCsv formats rows on: 0 (the
+    // default) as many as the machine has cores, 1 none but the caller's. The result is the same whatever the number.
     void SetScanWorkers(int Count) { FScanWorkers = Count; }
     // Lists the files a path with masks names (sorted); on return Path is the full folder.
     void GetFileList(std::string& Path, TQXFileList& FileList, const TQXFileSizePredicate& Predicate) const;
@@ -192,7 +193,9 @@ public:
     // I/O; EQuorixCancelled after the file being written, naming how many were written.
     void SaveToBin(const std::string& Folder);
     // Appends Item's raw chunk (from Source) and its binary form to Dest.
-    void WriteText(TQXOutputFile& Dest, const TQXInputFile* Source, const TQXText& Item);
+    void WriteText(TQXOutputFile& Dest, TQXInputFile* Source, const TQXText& Item);
+    // The binary form of string items under the present options, read once for a whole run.
+    TQXTextForm TextForm() const;
     // Appends the binary form of Item's string (count, empty fields, length, data, padding); the
     // padding kept for PaddingOf (Item when null) is the one written back.
     void WriteTextBinary(std::string& Dest, const TQXText& Item, const TQXText* PaddingOf = nullptr) const;
@@ -285,6 +288,7 @@ private:
     void MarkNeighbours(TQXStore& Store, const TQXFilterData& Filter, uint32_t ItemIndex, const TQXData& Record);
     static int64_t TextCount(const TQXStore& Store, bool OnlyValid);
     friend class TQXScanner;
+    friend class TQXCsvExport;
     // The option values of packing, refreshed when the option model changed.
     const TQXScanOptions& ScanOptions();
     TQXScanner& Scanner();
@@ -296,6 +300,7 @@ private:
     // Began (when given) tells whether the import got past reading the CSV, also when it failed.
     void LoadFromCsvWork(TQXStore& Store, const std::string& FileName, bool Append, bool* Began = nullptr);
     void SaveToBinCheck(const std::filesystem::path& Output) const;
+    void SaveToBinCheckRecords(const std::filesystem::path& Output, int From, int To) const;
     void SaveToBinWrite(const std::filesystem::path& Output);
     // The events as one listener of the progress.
     struct TEventAdapter : IQXProgressListener {

@@ -238,3 +238,50 @@ TEST(PackImported, OutputFolderHoldingTheCsvOrItsSideFileIsRefused) {
         EXPECT_EQ(ReadFile(Dir / "out/t.bin"), Data);
     }
 }
+
+// Texts that are plain ASCII are copied as they are; any other byte sends the text through the
+// encoder, wherever in the text it is.
+TEST(Pack, BinaryFormCopiesOnlyPlainAsciiAsItIs) {
+    TTempDir Dir;
+    auto List = NewList(Dir);
+    List->Options().SetValue(qxoStrAlign, 1);
+    struct TCase {
+        std::string Text;
+        std::string Written;
+    };
+    const std::string Replacement = "\xEF\xBF\xBD";
+    const TCase Cases[] = {
+        {"", ""},
+        {"abcdefg", "abcdefg"},
+        {"abcdefgh", "abcdefgh"},
+        {"abcdefghijklmnopq", "abcdefghijklmnopq"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"abcdefg\xED\xA0\x80", "abcdefg" + Replacement}, // a lone surrogate in the first word
+        {"abcdefgh\xED\xA0\x80", "abcdefgh" + Replacement}, // in the tail after a word
+        {"abcdefghijklmno\xED\xB0\x80z", "abcdefghijklmno" + Replacement + "z"},
+    };
+    for (const TCase& C : Cases) {
+        std::string Out;
+        List->WriteTextBinary(Out, Item(C.Text));
+        ASSERT_GE(Out.size(), 4u);
+        EXPECT_EQ(uint8_t(Out[0]), C.Written.size()) << HexDump(C.Text);
+        EXPECT_EQ(HexDump(Out.substr(4)), HexDump(C.Written)) << HexDump(C.Text);
+    }
+}
+
+// The files are checked on several threads; the error is the one a check in file order finds.
+TEST_F(PackFiles, FirstFileAtFaultIsTheOneReported) {
+    List->Options().SetValue(qxoStrLenSize, 1);
+    List->SetScanWorkers(3);
+    List->GetTextData(2, 0).Value = std::string(300, 'x');
+    List->GetTextData(0, 1).Value = std::string(256, 'x');
+    try {
+        List->SaveToBin(Dir / "out");
+        FAIL() << "packed a text longer than its field";
+    } catch (const EQuorixError& E) {
+        std::string Message = E.what();
+        EXPECT_NE(Message.find("a.dat"), std::string::npos) << Message;
+        EXPECT_NE(Message.find("text 2"), std::string::npos) << Message;
+    }
+    EXPECT_FALSE(fs::exists(Dir / "out"));
+}
