@@ -28,7 +28,7 @@ private:
     static size_t Slot(std::string_view Text) {
         uint64_t First = 0, Last = 0;
         const size_t Size = Text.size();
-        std::memcpy(&First, Text.data(), std::min<size_t>(Size, 8));
+        if (Size) std::memcpy(&First, Text.data(), std::min<size_t>(Size, 8));
         if (Size > 8) std::memcpy(&Last, Text.data() + Size - 8, 8);
         const uint64_t Hash = (First * 0x9E3779B97F4A7C15ull) ^ (Last * 0xC2B2AE3D27D4EB4Full) ^ Size;
         return size_t(Hash >> (64 - SlotBits));

@@ -35,7 +35,9 @@ TRows StoreRows(const std::string& File, char32_t Delimiter, uint32_t CodePage, 
     const TCsvRows::TRow* Previous = nullptr;
     for (int r = 0; r < Store.Count(); ++r) {
         const TCsvRows::TRow& Row = Store.GetRow(r);
-        if (Previous) EXPECT_EQ(Strings(*Previous), Rows.back()) << "row " << r - 1;
+        if (Previous) {
+            EXPECT_EQ(Strings(*Previous), Rows.back()) << "row " << r - 1;
+        }
         Rows.push_back(Strings(Row));
         Previous = &Row;
     }
