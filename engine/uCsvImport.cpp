@@ -129,7 +129,7 @@ private:
             if (End >= S) {
                 uint64_t Count = ReadUnit(B + End - S);
                 if (Count >= 2 && Count <= 101) {
-                    Item.MultiCount = int32_t(Count);
+                    Item.MultiCount = uint16_t(Count);
                     End -= S;
                 }
             }
@@ -527,14 +527,15 @@ bool TQXCsvImport::ReadRowGroup(TQXData& Record, TQXText& Current, bool& HasItem
     Apply(FRaw, Current, FRow);
     int64_t CountValue;
     int C = 0;
+    // An item holds array counts up to 65535.
     bool Array = FRaw.Assigned[rkC] && TryStrToInt64(FRaw.Value[rkC], CountValue) && CountValue >= 1 &&
-                 CountValue <= TextCols;
+                 CountValue <= std::min(TextCols, 0xFFFF);
     TQXTextSlots& Slots = FSlots;
     Slots.Reset();
     TPaddings Paddings;
     if (Array) {
         C = int(CountValue);
-        Current.MultiCount = C;
+        Current.MultiCount = uint16_t(C);
         Slots.Resize(size_t(C));
     }
     int R = 1;

@@ -188,7 +188,7 @@ void TQXList::SaveToBinCheckRecords(const fs::path& Output, int From, int To) co
                 DataFileChecked = DataFileChecked || FromDataFile;
             }
             if (i == Record.FStopIndex) continue;
-            if (Item.LeadNull < 0 || Item.TrailNull < 0 || Item.MultiCount < 0 || uint64_t(Item.MultiCount) > Limit)
+            if (Item.LeadNull < 0 || Item.TrailNull < 0 || uint64_t(Item.MultiCount) > Limit)
                 throw EQuorixError(QXStrings::Format(QXStrings::SPackBadCounts,
                                                      {ShortName, std::to_string(i - Record.FStartIndex + 1)}));
             // No encoding makes a text more than four times its UTF-8 size: most need no exact count.

@@ -284,8 +284,11 @@ private:
     int FStoreReplacing = 0;
 
     void OptionsChange(uint8_t Option, bool IsSave);
-    void ApplyFilters(TQXStore& Store, uint32_t ItemIndex, const TQXData& Record, bool OnlyNeigbor);
-    void MarkNeighbours(TQXStore& Store, const TQXFilterData& Filter, uint32_t ItemIndex, const TQXData& Record);
+    // WorkMarks: the item mark of each filter of the work list.
+    void ApplyFilters(TQXStore& Store, uint32_t ItemIndex, const TQXData& Record, bool OnlyNeigbor,
+                      const std::vector<uint16_t>& WorkMarks);
+    void MarkNeighbours(TQXStore& Store, const TQXFilterData& Filter, uint16_t FilterMark, uint32_t ItemIndex,
+                        const TQXData& Record);
     static int64_t TextCount(const TQXStore& Store, bool OnlyValid);
     friend class TQXScanner;
     friend class TQXCsvExport;

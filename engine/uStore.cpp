@@ -47,6 +47,7 @@ void TQXStore::Clear(const std::string& TmpFileName) {
     Records.clear();
     Texts.Clear();
     Padding.clear();
+    FilterMarks.clear();
     BinFiles.assign({{TmpFileName, 0}, {std::string(), 0}});
     ImportedCsv.clear();
 }
@@ -64,6 +65,7 @@ void TQXStore::CopyFrom(const TQXStore& Other) {
         if (auto Kept = Other.Padding.find(&From); Kept != Other.Padding.end()) Padding.emplace(&To, Kept->second);
     }
     BinFiles = Other.BinFiles;
+    FilterMarks = Other.FilterMarks;
     ScanDir = Other.ScanDir;
     ImportedCsv = Other.ImportedCsv;
 }

@@ -26,27 +26,28 @@ public:
     TQXText(TQXString AValue, int64_t AOffset, int32_t ALength, int32_t ALeadNull, int32_t AMultiCount,
             int32_t ATrailNull, int16_t ABinFileIndex)
         : Value(std::move(AValue)), Length(ALength), Offset(AOffset), LeadNull(ALeadNull),
-          TrailNull(ATrailNull), MultiCount(AMultiCount), BinFileIndex(ABinFileIndex) {}
+          TrailNull(ATrailNull), MultiCount(uint16_t(AMultiCount)), BinFileIndex(ABinFileIndex) {}
 
     bool IsFiltered() const { return (Filtered && ManualFilter != tmfCancel) || ManualFilter == tmfApply; }
-    void SetFiltered(bool AValue, const TQXFilterData* AFilter) {
+    // Mark: 0, or 1 + the index in the store's FilterMarks of the filter that marked the item.
+    void SetFiltered(bool AValue, uint16_t Mark) {
         Filtered = AValue;
-        Filter = AFilter;
+        FilterMark = Mark;
     }
 
     // The text's tail padding holds Length: millions of items, 8 bytes each.
     [[no_unique_address]] TQXString Value;
     int32_t Length = 0;                   // raw chunk size; 0 or less: no chunk
     int64_t Offset = 0;                   // start of the raw chunk in its source
-    const TQXFilterData* Filter = nullptr; // the filter that marked the item, not owned
     int32_t LeadNull = 0;                 // empty length fields before the string's own field
     int32_t TrailNull = 0;                // empty length fields right after the string
-    int32_t MultiCount = 0;               // 0 or an array count stored right after the raw chunk
+    uint16_t MultiCount = 0;              // 0 or an array count stored right after the raw chunk
     int16_t BinFileIndex = 0;             // -1: the record's data file; else a side-file slot
+    uint16_t FilterMark = 0;              // see SetFiltered
     bool Filtered = false;
     TQXManualFilter ManualFilter = tmfNone;
 };
-static_assert(sizeof(TQXText) == 48, "an item's size counts millions of times");
+static_assert(sizeof(TQXText) == 40, "an item's size counts millions of times");
 
 // The owning flat list of all items; item 0 is a placeholder that belongs to no file.
 // Items live in fixed blocks: references stay valid while a scan appends, nothing is ever moved,
@@ -151,6 +152,12 @@ struct TQXStore {
     // Padding kept for an item (only where padding need not be zero); items never move, so their
     // address is their key.
     std::unordered_map<const TQXText*, TQXPadding> Padding;
+    // The filters of the last filter run, which items name by their FilterMark; not owned, and
+    // possibly deleted since: check against the filter list before use.
+    std::vector<const TQXFilterData*> FilterMarks;
+    const TQXFilterData* MarkedBy(const TQXText& Item) const {
+        return Item.FilterMark && Item.FilterMark <= FilterMarks.size() ? FilterMarks[Item.FilterMark - 1u] : nullptr;
+    }
     std::string ScanDir;
     std::string ImportedCsv;
     std::string StagedTmpFile;

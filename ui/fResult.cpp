@@ -202,11 +202,12 @@ void TfrmResult::UpdateMenuState() {
 
 const TQXFilterData* TfrmResult::FocusedFilter() const {
     const TQXText* Text = NodeText(vstResult->currentIndex());
-    if (!Text || !Text->Filter) return nullptr;
+    const TQXFilterData* Marked = Text ? DataList().Store().MarkedBy(*Text) : nullptr;
+    if (!Marked) return nullptr;
     // A mark outlives its pattern until the next filter run: a deleted pattern is not handed on.
     TQXFilterList& Filters = DataList().FilterList();
     for (int i = 0; i < Filters.Count(); ++i)
-        if (&Filters[i] == Text->Filter) return Text->Filter;
+        if (&Filters[i] == Marked) return Marked;
     return nullptr;
 }
 

@@ -106,8 +106,8 @@ TEST_F(Export, FilteredItemsTravelInTheNextRawBlock) {
     List->Options().SetValue(qxoCsvExtBin, false);
     Scan();
     List->SetFilterOn(true);
-    List->GetTextData(1, 1).SetFiltered(true, nullptr); // "Two"
-    for (int i = 0; i < 2; ++i) List->GetTextData(0, i).SetFiltered(true, nullptr); // all of a.dat
+    List->GetTextData(1, 1).SetFiltered(true, 0); // "Two"
+    for (int i = 0; i < 2; ++i) List->GetTextData(0, i).SetFiltered(true, 0); // all of a.dat
     List->SaveToCsv(Dir / "t.csv");
     // a.dat exports nothing; "Two" travels whole (raw chunk, length, text, padding) before "Three".
     EXPECT_EQ(Rows(Dir / "t.csv"),

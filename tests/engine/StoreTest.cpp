@@ -49,7 +49,7 @@ TEST(Store, FilterStateOfItems) {
     TQXText Item;
     Item.ManualFilter = tmfApply;
     EXPECT_TRUE(Item.IsFiltered());
-    Item.SetFiltered(true, nullptr);
+    Item.SetFiltered(true, 0);
     Item.ManualFilter = tmfCancel;
     EXPECT_FALSE(Item.IsFiltered());
     Item.ManualFilter = tmfNone;

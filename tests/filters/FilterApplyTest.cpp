@@ -68,14 +68,14 @@ constexpr int Pre = 0, T = 1, Post = 3;
 } // namespace
 
 TEST_F(FilterApply, NothingEnabledClearsAllMarksWithoutProgress) {
-    for (size_t i = 0; i < List->TextList().Count(); ++i) List->TextList()[i].SetFiltered(true, nullptr);
+    for (size_t i = 0; i < List->TextList().Count(); ++i) List->TextList()[i].SetFiltered(true, 0);
     Plain("s1").SetChecked(false);
     int Events = 0;
     List->OnStartProgress = List->OnProgress = List->OnStopProgressWUD = [&](int64_t) { ++Events; };
     List->Filter(false);
     for (size_t i = 0; i < List->TextList().Count(); ++i) {
         EXPECT_FALSE(List->TextList()[i].Filtered) << i;
-        EXPECT_EQ(List->TextList()[i].Filter, nullptr) << i;
+        EXPECT_EQ(List->Store().MarkedBy(List->TextList()[i]), nullptr) << i;
     }
     EXPECT_EQ(Events, 0);
     List->FilterList().Clear();
@@ -88,14 +88,14 @@ TEST_F(FilterApply, PlaceholderAndTailsAreClearedButNeverMarked) {
     const uint32_t Tail = (*List)[T].FStopIndex;
     Items[0].Value = "s1";
     Items[Tail].Value = "s1";
-    Items[0].SetFiltered(true, nullptr);
-    Items[Tail].SetFiltered(true, nullptr);
+    Items[0].SetFiltered(true, 0);
+    Items[Tail].SetFiltered(true, 0);
     TQXFilterData& F = Plain("s1");
     List->Filter(false);
     EXPECT_FALSE(Items[0].Filtered);
     EXPECT_FALSE(Items[Tail].Filtered);
     EXPECT_EQ(Marks(), "..|.x....|.");
-    EXPECT_EQ(Item(T, 1).Filter, &F);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 1)), &F);
 }
 
 TEST_F(FilterApply, ProgressCountsStringItems) {
@@ -121,9 +121,9 @@ TEST_F(FilterApply, FirstMatchingPlainFilterMarks) {
     OtherFiles.SetOption(qxfFileMask, "pre*");
     List->Filter(false);
     EXPECT_EQ(Marks(), "x.|xxxxxx|.");
-    EXPECT_EQ(Item(T, 1).Filter, &A);
-    EXPECT_EQ(Item(T, 0).Filter, &B);
-    EXPECT_EQ(Item(Pre, 0).Filter, &OtherFiles) << "mask pre* admits pre.dat";
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 1)), &A);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 0)), &B);
+    EXPECT_EQ(List->Store().MarkedBy(Item(Pre, 0)), &OtherFiles) << "mask pre* admits pre.dat";
     EXPECT_FALSE(Item(Post, 0).Filtered) << "and excludes post.dat";
     (void)Off;
 }
@@ -159,7 +159,7 @@ TEST_F(FilterApply, NeighbourRules) {
         EXPECT_EQ(Marks(), C.Expected) << C.Match << " N=" << C.N << " main " << C.Main << " tween " << C.Tween;
         for (size_t i = 0; i < List->TextList().Count(); ++i)
             if (List->TextList()[i].Filtered) {
-                EXPECT_EQ(List->TextList()[i].Filter, &F) << i;
+                EXPECT_EQ(List->Store().MarkedBy(List->TextList()[i]), &F) << i;
             }
     }
 }
@@ -170,7 +170,7 @@ TEST_F(FilterApply, MarksNeverMoveToALaterFilter) {
     TQXFilterData& Next = Neighbour("s1", 1);
     List->Filter(false);
     EXPECT_EQ(Marks(), "..|.xx...|.");
-    EXPECT_EQ(Item(T, 2).Filter, &Next);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 2)), &Next);
     (void)PlainS2;
 
     // A marked text is still tried against neighbour filters, up to the first that matches.
@@ -180,8 +180,8 @@ TEST_F(FilterApply, MarksNeverMoveToALaterFilter) {
     TQXFilterData& N1Far = Neighbour("s1", 3);
     List->Filter(false);
     EXPECT_EQ(Marks(), "..|xxx...|.") << "after N1 matched s1, N1Far is not tried";
-    EXPECT_EQ(Item(T, 1).Filter, &N0);
-    EXPECT_EQ(Item(T, 2).Filter, &N1);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 1)), &N0);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 2)), &N1);
     (void)N1Far;
 
     // A neighbour filter that leaves the matching text unmarked lets later filters try it.
@@ -190,8 +190,8 @@ TEST_F(FilterApply, MarksNeverMoveToALaterFilter) {
     TQXFilterData& Own = Plain("s1");
     List->Filter(false);
     EXPECT_EQ(Marks(), "..|.xx...|.");
-    EXPECT_EQ(Item(T, 1).Filter, &Own);
-    EXPECT_EQ(Item(T, 2).Filter, &Side);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 1)), &Own);
+    EXPECT_EQ(List->Store().MarkedBy(Item(T, 2)), &Side);
 }
 
 TEST_F(FilterApply, OnlyNeighbourFilters) {
@@ -261,7 +261,7 @@ TEST_F(FilterApply, RegExErrorEndsTheRun) {
     TQXFilterData& Bad = List->FilterList().Add(std::make_unique<TQXFilterData>("(", true));
     Bad.SetOption(qxfRegEx, true);
     Bad.SetOption(qxfFileMask, "*.bin");
-    for (size_t i = 0; i < List->TextList().Count(); ++i) List->TextList()[i].SetFiltered(true, nullptr);
+    for (size_t i = 0; i < List->TextList().Count(); ++i) List->TextList()[i].SetFiltered(true, 0);
     std::vector<std::string> Progress;
     List->OnStartProgress = [&](int64_t) { Progress.push_back("start"); };
     List->OnStopProgressWUD = [&](int64_t Count) { Progress.push_back("stop " + std::to_string(Count)); };
