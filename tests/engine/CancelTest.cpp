@@ -42,7 +42,8 @@ std::string Dump(const TQXList& List) {
     for (size_t i = 0; i < List.TextList().Count(); ++i) {
         const TQXText& T = List.TextList()[i];
         Out << i << " [" << T.Value.View() << "] " << T.Offset << ' ' << T.Length << ' ' << T.LeadNull << ' '
-            << T.TrailNull << ' ' << T.MultiCount << ' ' << T.BinFileIndex << ' ' << T.Filtered << '\n';
+            << T.TrailNull << ' ' << T.MultiCount << ' ' << T.BinFileIndex << ' ' << T.Filtered << ' '
+            << List.Store().MarkedBy(T) << '\n';
     }
     for (const TQXBinFile& Bin : List.BinFiles()) Out << "bin " << Bin.Name << ' ' << Bin.Value << '\n';
     return Out.str();
