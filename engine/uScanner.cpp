@@ -25,6 +25,23 @@ inline uint64_t ReadField(const uint8_t* Data, int64_t Size, int64_t Pos, int S,
     return V;
 }
 
+// The L bytes of a candidate at the stream's position with the padding after them (Align bytes),
+// or nullptr when they run past the end or the padding must be zero and is not.
+inline const uint8_t* PlacedText(const TQXScanOptions& O, const TQXMemoryStream& Stream, uint64_t L, uint32_t& Align) {
+    Align = 0;
+    if (O.Align > 1) {
+        // Alignments are nearly always powers of two: spare the division on the hot path.
+        uint32_t r = (O.Align & (O.Align - 1)) == 0 ? uint32_t(L) & (O.Align - 1) : uint32_t(L % O.Align);
+        if (r) Align = O.Align - r;
+    }
+    if (L + Align > uint64_t(std::max<int64_t>(Stream.Size - Stream.Position, 0))) return nullptr;
+    const uint8_t* Bytes = Stream.Data + Stream.Position;
+    if (O.AlignIsNull)
+        for (uint32_t i = 0; i < Align; ++i)
+            if (Bytes[L + i]) return nullptr;
+    return Bytes;
+}
+
 inline bool IsZeroField(const uint8_t* Data, int64_t Pos, int S) {
     if (S == 4) {
         uint32_t V;
@@ -203,17 +220,9 @@ int64_t TQXScanner::ScanNextText(TQXMemoryStream* Stream, std::string_view& Scan
 bool TQXScanner::ReadAndCheckUtf8(const TQXScanOptions& O, TQXMemoryStream& Stream, uint64_t L, std::string_view& Text,
                                   uint32_t& Align, bool& Skip) {
     Skip = false;
-    Align = 0;
-    if (O.Align > 1) {
-        uint32_t r = (O.Align & (O.Align - 1)) == 0 ? uint32_t(L) & (O.Align - 1) : uint32_t(L % O.Align);
-        if (r) Align = O.Align - r;
-    }
     const int64_t Pos = Stream.Position;
-    if (L + Align > uint64_t(std::max<int64_t>(Stream.Size - Pos, 0))) return false;
-    const uint8_t* Bytes = Stream.Data + Pos;
-    if (O.AlignIsNull)
-        for (uint32_t i = 0; i < Align; ++i)
-            if (Bytes[L + i]) return false;
+    const uint8_t* Bytes = PlacedText(O, Stream, L, Align);
+    if (!Bytes) return false;
     if (!TQXUtf8TextCheck(O, FList.CharList(), FAsciiFlags).Accepts(Bytes, size_t(L))) return false;
     FTextPending = false;
     Text = {reinterpret_cast<const char*>(Bytes), size_t(L)};
@@ -297,18 +306,9 @@ bool TQXScanner::RejectedByPrefix(const uint8_t* Bytes, size_t Size) {
 
 bool TQXScanner::ScanGetTextBytes(TQXMemoryStream& Stream, uint64_t& L, std::string_view& Text, uint32_t& Align) {
     const TQXScanOptions& O = ScanOptions();
-    Align = 0;
-    if (O.Align > 1) {
-        // Alignments are nearly always powers of two: spare the division on the hot path.
-        uint32_t r = (O.Align & (O.Align - 1)) == 0 ? uint32_t(L) & (O.Align - 1) : uint32_t(L % O.Align);
-        if (r) Align = O.Align - r;
-    }
     const int64_t Pos = Stream.Position;
-    if (L + Align > uint64_t(std::max<int64_t>(Stream.Size - Pos, 0))) return false;
-    const uint8_t* Bytes = Stream.Data + Pos;
-    if (O.AlignIsNull)
-        for (uint32_t i = 0; i < Align; ++i)
-            if (Bytes[L + i]) return false;
+    const uint8_t* Bytes = PlacedText(O, Stream, L, Align);
+    if (!Bytes) return false;
     FCodePointsPending = false;
     if (FPrefixCheck && RejectedByPrefix(Bytes, size_t(L))) return false;
     if (!FEncoding->DecodeExact(Bytes, size_t(L), FTextBuf)) return false;
